@@ -130,7 +130,7 @@ struct OFSTRUCT {
 
 // Opens, creates, tests or deletes a file. Returns a handle, or HFILE_ERROR. With OF_EXIST and
 // OF_DELETE the file is closed again at once (OF_EXIST returns a positive number when found).
-// A bare name with OF_EXIST or OF_READ is searched for in the current directory, the Windows
+// A bare name with OF_EXIST is searched for in the current directory, the Windows
 // directory, the program's directory and each directory of KVT_PATH (DOS directories separated
 // by ';').
 HFILE OpenFile(const char* name, OFSTRUCT* of, UINT mode);

@@ -1,0 +1,236 @@
+// DOS paths over host directories: parsing, case-insensitive lookup, directory listings and the
+// DOS drive and directory services.
+#include "machine_state.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace kvt {
+
+using detail::iequal;
+using detail::machine;
+using detail::upper;
+
+namespace {
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+// Characters DOS never allows in a name. Wildcards are let through: listings take patterns, and
+// a name with a wildcard simply matches no file when it is opened.
+bool valid_component(std::string_view name) {
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == '"' || c == '<' || c == '>' || c == '|' || c == ':') return false;
+    }
+    return true;
+}
+
+int drive_of_letter(char c) {
+    if (c >= 'a' && c <= 'z') return c - 'a';
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    return -1;
+}
+
+// The entry of `dir` named `name` without regard to case; an exact match wins.
+std::optional<std::string> find_entry(const fs::path& dir, const std::string& name) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(dir / name, ec))) return name;
+    fs::directory_iterator it(dir, ec), end;
+    if (ec) return std::nullopt;
+    for (; it != end; it.increment(ec)) {
+        if (ec) return std::nullopt;
+        std::string candidate = it->path().filename().string();
+        if (iequal(candidate, name)) return candidate;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string DosPath::text() const {
+    std::string out;
+    out += static_cast<char>('A' + drive);
+    out += ":\\";
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        if (i) out += '\\';
+        out += components[i];
+    }
+    return out;
+}
+
+std::optional<DosPath> full_dos_path(std::string_view path) {
+    auto& m = machine();
+    DosPath result;
+    result.drive = m.current_drive;
+    if (path.size() >= 2 && path[1] == ':') {
+        int d = drive_of_letter(path[0]);
+        if (d < 0) return std::nullopt;
+        result.drive = d;
+        path.remove_prefix(2);
+    }
+    if (path.empty() || !is_separator(path.front())) result.components = m.current_dir[result.drive];
+    while (!path.empty()) {
+        while (!path.empty() && is_separator(path.front())) path.remove_prefix(1);
+        std::size_t end = 0;
+        while (end < path.size() && !is_separator(path[end])) ++end;
+        std::string_view part = path.substr(0, end);
+        path.remove_prefix(end);
+        // DOS ignores trailing blanks of a name; a host file name never gets them from us.
+        while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (!result.components.empty()) result.components.pop_back();  // never above the root
+            continue;
+        }
+        if (part.find_first_not_of('.') == std::string_view::npos) continue;  // "..." and the like
+        if (!valid_component(part)) return std::nullopt;
+        result.components.emplace_back(part);
+    }
+    return result;
+}
+
+std::optional<fs::path> host_path(const DosPath& path) {
+    auto root = drive_root(static_cast<char>('A' + path.drive));
+    if (!root) return std::nullopt;
+    fs::path host = *root;
+    bool found = true;
+    for (const auto& part : path.components) {
+        if (found) {
+            if (auto name = find_entry(host, part)) {
+                host /= *name;
+                continue;
+            }
+            found = false;
+        }
+        host /= part;
+    }
+    return host;
+}
+
+std::optional<fs::path> host_path(std::string_view dos_path) {
+    auto full = full_dos_path(dos_path);
+    if (!full) return std::nullopt;
+    return host_path(*full);
+}
+
+int current_drive() { return machine().current_drive; }
+
+std::string current_directory(int drive) {
+    auto& m = machine();
+    DosPath p;
+    p.drive = drive < 0 ? m.current_drive : drive;
+    p.components = m.current_dir[p.drive];
+    return p.text();
+}
+
+bool dos_wildcard_match(std::string_view pattern, std::string_view name) {
+    if (pattern == "*.*" || pattern == "*") return true;
+    // "NAME." asks for names without an extension.
+    if (!pattern.empty() && pattern.back() == '.' && name.find('.') == std::string_view::npos)
+        pattern.remove_suffix(1);
+    std::size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
+    auto same = [](char a, char b) {
+        if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
+        if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
+        return a == b;
+    };
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || same(pattern[p], name[n]))) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            mark = n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    // "*.*"-style patterns also match a name without a dot, as DOS does.
+    if (p + 2 == pattern.size() && pattern[p] == '.' && pattern[p + 1] == '*') return true;
+    return p == pattern.size();
+}
+
+std::optional<std::vector<DirEntry>> list_directory(std::string_view dos_dir, std::string_view pattern) {
+    auto host = host_path(dos_dir);
+    std::error_code ec;
+    if (!host || !fs::is_directory(*host, ec)) return std::nullopt;
+    std::vector<DirEntry> entries;
+    fs::directory_iterator it(*host, ec), end;
+    if (ec) return std::nullopt;
+    for (; it != end; it.increment(ec)) {
+        if (ec) break;
+        DirEntry e;
+        e.name = it->path().filename().string();
+        if (!dos_wildcard_match(pattern, e.name)) continue;
+        e.is_directory = it->is_directory(ec);
+        if (!e.is_directory) {
+            auto size = it->file_size(ec);
+            e.size = ec ? 0 : static_cast<long>(size);
+        }
+        entries.push_back(std::move(e));
+    }
+    std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
+        auto ua = upper(a.name), ub = upper(b.name);
+        return ua != ub ? ua < ub : a.name < b.name;
+    });
+    return entries;
+}
+
+std::vector<int> existing_drives() {
+    std::vector<int> drives;
+    for (int d = 0; d < 26; ++d)
+        if (drive_root(static_cast<char>('A' + d))) drives.push_back(d);
+    return drives;
+}
+
+int GETCURRENTDRIVE() { return machine().current_drive; }
+
+void SETCURRENTDRIVE(int drive) {
+    if (drive < 0 || drive >= 26) return;
+    if (!drive_root(static_cast<char>('A' + drive))) return;
+    machine().current_drive = drive;
+}
+
+int DOSCHDIR(const char* path) {
+    if (!path) return dos_error::path_not_found;
+    std::string_view text(path);
+    auto& m = machine();
+    if (text.size() >= 2 && text[1] == ':') {
+        int d = drive_of_letter(text[0]);
+        if (d < 0 || !drive_root(text[0])) return dos_error::invalid_drive;
+        m.current_drive = d;
+    }
+    auto full = full_dos_path(text);
+    if (!full) return dos_error::path_not_found;
+    auto host = host_path(*full);
+    std::error_code ec;
+    if (!host || !fs::is_directory(*host, ec)) return dos_error::path_not_found;
+    m.current_dir[full->drive] = full->components;
+    return 0;
+}
+
+int DOSMKDIR(const char* path) {
+    if (!path) return dos_error::path_not_found;
+    auto full = full_dos_path(path);
+    if (!full) return dos_error::path_not_found;
+    if (!drive_root(static_cast<char>('A' + full->drive))) return dos_error::invalid_drive;
+    if (full->components.empty()) return dos_error::access_denied;  // the root always exists
+    auto host = host_path(*full);
+    if (!host) return dos_error::invalid_drive;
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(*host, ec))) return dos_error::access_denied;
+    if (!fs::is_directory(host->parent_path(), ec)) return dos_error::path_not_found;
+    if (::mkdir(host->c_str(), 0777) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? dos_error::path_not_found : dos_error::access_denied;
+    return 0;
+}
+
+}  // namespace kvt

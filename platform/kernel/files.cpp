@@ -1,0 +1,213 @@
+// Files by DOS name: OpenFile and the _l* calls over host descriptors.
+#include "machine_state.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace kvt {
+
+using detail::machine;
+
+namespace {
+
+bool is_bare_name(std::string_view name) {
+    return name.find_first_of("\\/:") == std::string_view::npos;
+}
+
+bool has_wildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
+void fill_struct(OFSTRUCT* of, const DosPath& path, WORD error) {
+    if (!of) return;
+    of->cBytes = sizeof(OFSTRUCT);
+    of->fFixedDisk = 1;
+    of->nErrCode = error;
+    std::string text = detail::upper(path.text());
+    std::size_t n = std::min(text.size(), sizeof(of->szPathName) - 1);
+    std::memcpy(of->szPathName, text.data(), n);
+    of->szPathName[n] = '\0';
+}
+
+WORD dos_error_of_errno(int err) {
+    switch (err) {
+        case ENOENT: return dos_error::file_not_found;
+        case ENOTDIR: return dos_error::path_not_found;
+        default: return dos_error::access_denied;
+    }
+}
+
+bool regular_file_at(const fs::path& host) {
+    std::error_code ec;
+    return fs::is_regular_file(host, ec);
+}
+
+// Where a bare name is looked for: the current directory, the Windows directory, the program's
+// directory, then the search path.
+std::optional<DosPath> search_for(std::string_view name) {
+    std::vector<std::string> dirs;
+    dirs.push_back(current_directory());
+    dirs.emplace_back(windows_directory);
+    if (!machine().program_dir.empty()) dirs.push_back(machine().program_dir);
+    for (const auto& d : machine().search_path) dirs.push_back(d);
+    for (const auto& dir : dirs) {
+        std::string candidate = dir;
+        if (!candidate.empty() && candidate.back() != '\\' && candidate.back() != '/') candidate += '\\';
+        candidate += name;
+        auto full = full_dos_path(candidate);
+        if (!full) continue;
+        auto host = host_path(*full);
+        if (host && regular_file_at(*host)) return full;
+    }
+    return std::nullopt;
+}
+
+HFILE register_descriptor(int fd) {
+    auto& m = machine();
+    HFILE handle = m.next_handle++;
+    m.open_files.emplace(handle, fd);
+    return handle;
+}
+
+int descriptor(HFILE file) {
+    auto& files = machine().open_files;
+    auto it = files.find(file);
+    return it == files.end() ? -1 : it->second;
+}
+
+}  // namespace
+
+HFILE OpenFile(const char* name, OFSTRUCT* of, UINT mode) {
+    if (of) *of = OFSTRUCT{};
+    if (!name || !*name) {
+        if (of) of->nErrCode = dos_error::file_not_found;
+        return HFILE_ERROR;
+    }
+    std::string_view text(name);
+    std::optional<DosPath> full;
+    if ((mode & OF_EXIST) && is_bare_name(text) && !has_wildcard(text)) full = search_for(text);
+    if (!full) full = full_dos_path(text);
+    if (!full || full->components.empty()) {
+        if (of) of->nErrCode = dos_error::path_not_found;
+        return HFILE_ERROR;
+    }
+    if (mode & OF_PARSE) {
+        fill_struct(of, *full, 0);
+        return 0;
+    }
+    auto host = host_path(*full);
+    if (!host) {
+        fill_struct(of, *full, dos_error::invalid_drive);
+        return HFILE_ERROR;
+    }
+    if (has_wildcard(full->components.back())) {
+        fill_struct(of, *full, dos_error::file_not_found);
+        return HFILE_ERROR;
+    }
+
+    if (mode & OF_DELETE) {
+        if (::unlink(host->c_str()) != 0) {
+            fill_struct(of, *full, dos_error_of_errno(errno));
+            return HFILE_ERROR;
+        }
+        fill_struct(of, *full, 0);
+        return 1;
+    }
+
+    int flags = O_CLOEXEC;
+    switch (mode & 0x3) {
+        case OF_WRITE: flags |= O_WRONLY; break;
+        case OF_READWRITE: flags |= O_RDWR; break;
+        default: flags |= (mode & OF_CREATE) ? O_RDWR : O_RDONLY; break;
+    }
+    if (mode & OF_CREATE) flags |= O_CREAT | O_TRUNC;
+    if (!(mode & OF_CREATE) && !regular_file_at(*host)) {
+        std::error_code ec;
+        fill_struct(of, *full,
+                    fs::is_directory(*host, ec) ? dos_error::access_denied : dos_error::file_not_found);
+        return HFILE_ERROR;
+    }
+    int fd = ::open(host->c_str(), flags, 0666);
+    if (fd < 0) {
+        // A file that cannot be made because its directory is missing is a path problem.
+        WORD error = (errno == ENOENT && (mode & OF_CREATE)) ? dos_error::path_not_found
+                                                              : dos_error_of_errno(errno);
+        fill_struct(of, *full, error);
+        return HFILE_ERROR;
+    }
+    fill_struct(of, *full, 0);
+    if (mode & OF_EXIST) {
+        ::close(fd);
+        return machine().next_handle++;  // a handle number that is closed again at once
+    }
+    return register_descriptor(fd);
+}
+
+HFILE _lcreat(const char* name, int) {
+    OFSTRUCT of;
+    return OpenFile(name, &of, OF_CREATE | OF_READWRITE);
+}
+
+UINT _lread(HFILE file, void* buffer, UINT count) {
+    int fd = descriptor(file);
+    if (fd < 0 || (!buffer && count)) return static_cast<UINT>(HFILE_ERROR);
+    auto* out = static_cast<char*>(buffer);
+    UINT done = 0;
+    while (done < count) {
+        ssize_t n = ::read(fd, out + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return static_cast<UINT>(HFILE_ERROR);
+        }
+        if (n == 0) break;
+        done += static_cast<UINT>(n);
+    }
+    return done;
+}
+
+UINT _lwrite(HFILE file, const void* buffer, UINT count) {
+    int fd = descriptor(file);
+    if (fd < 0 || (!buffer && count)) return static_cast<UINT>(HFILE_ERROR);
+    const auto* in = static_cast<const char*>(buffer);
+    UINT done = 0;
+    while (done < count) {
+        ssize_t n = ::write(fd, in + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return static_cast<UINT>(HFILE_ERROR);
+        }
+        done += static_cast<UINT>(n);
+    }
+    return done;
+}
+
+long _llseek(HFILE file, long offset, int origin) {
+    int fd = descriptor(file);
+    if (fd < 0) return -1;
+    int whence = origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET;
+    off_t pos = ::lseek(fd, offset, whence);
+    return pos < 0 ? -1 : static_cast<long>(pos);
+}
+
+HFILE _lclose(HFILE file) {
+    auto& files = machine().open_files;
+    auto it = files.find(file);
+    if (it == files.end()) return HFILE_ERROR;
+    int rc = ::close(it->second);
+    files.erase(it);
+    return rc == 0 ? 0 : HFILE_ERROR;
+}
+
+long _filelength(HFILE file) {
+    int fd = descriptor(file);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) return -1;
+    return static_cast<long>(st.st_size);
+}
+
+}  // namespace kvt
