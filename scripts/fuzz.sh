@@ -2,7 +2,7 @@
 # fuzz.sh BUILD_DIR SECONDS: runs every fuzzer the build lists for SECONDS each, starting from the
 # seed corpus in fuzz/corpus/NAME when there is one. A crash fails the run and keeps the input.
 set -euo pipefail
-build=${1:-build-fuzz}
+build=$(cd "${1:-build-fuzz}" && pwd)
 seconds=${2:-15}
 root=$(cd "$(dirname "$0")/.." && pwd)
 list="$build/fuzzers.txt"
