@@ -92,9 +92,15 @@ HWND create_dialog_window(HINSTANCE instance, const DialogTemplate& t, HWND owne
 }
 
 int run_modal_loop(HWND dialog) {
+    // As GetMessage, but the dialog is looked at after every wait: a step of a script or a
+    // destroyed owner can end it without a message of its own.
     while (find(dialog) && !dialog_of(dialog)->ended) {
         MSG m;
-        if (!GetMessage(&m, 0, 0, 0)) {
+        if (!take_message(&m, 0, 0, 0, true)) {
+            wait_for_input();
+            continue;
+        }
+        if (m.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(m.wParam));
             break;
         }
