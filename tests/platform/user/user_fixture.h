@@ -20,6 +20,20 @@ protected:
     static HINSTANCE instance(Resources r) { return register_instance("TEST", std::move(r)); }
 };
 
+// The characters a window shows on its first row of cells, after everything is painted.
+inline std::string shown(HWND h, int row = 0) {
+    paint_and_present();
+    RECT r;
+    GetWindowRect(h, &r);
+    CellRect cells = cells_of(r);
+    std::string out;
+    for (int c = cells.cols.first; c < cells.cols.end; ++c) {
+        char32_t ch = screen_surface().at(c, cells.rows.first + row).ch;
+        out += ch < 0x80 ? static_cast<char>(ch) : '?';
+    }
+    return out;
+}
+
 // A plain popup-with-frame dialog template.
 inline DialogTemplate dialog(ResName name, std::vector<DialogItemTemplate> items,
                              DWORD style = WS_POPUP | WS_CAPTION | DS_MODALFRAME) {
