@@ -14,8 +14,7 @@ template <typename Handle>
 Handle named_handle(std::map<Handle, CursorInfo>& table, Handle& next, HINSTANCE instance,
                     const ResName& name) {
     for (auto& [h, info] : table)
-        if (info.instance == instance && ResName(info.name).matches(ResName(name.text())))
-            return h;
+        if (info.instance == instance && ResName(info.name).matches(ResName(name.text()))) return h;
     Handle h = next++;
     table[h] = CursorInfo{name.text(), instance};
     return h;
@@ -65,7 +64,9 @@ HCURSOR SetCursor(HCURSOR cursor) {
     return old;
 }
 
-HCURSOR GetCursor() { return sys().current_cursor; }
+HCURSOR GetCursor() {
+    return sys().current_cursor;
+}
 
 std::string cursor_name(HCURSOR cursor) {
     if (cursor >= 1 && cursor <= last_standard - first_standard + 1)

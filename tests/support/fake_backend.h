@@ -20,7 +20,7 @@ struct NoMoreInput : std::runtime_error {
 };
 
 class FakeBackend : public Backend {
-public:
+  public:
     using Step = std::function<std::optional<InputEvent>()>;
 
     CellSize size{80, 30};
@@ -58,9 +58,15 @@ public:
     }
 };
 
-inline Modifiers shift() { return Modifiers{true, false, false}; }
-inline Modifiers ctrl() { return Modifiers{false, true, false}; }
-inline Modifiers alt() { return Modifiers{false, false, true}; }
+inline Modifiers shift() {
+    return Modifiers{true, false, false};
+}
+inline Modifiers ctrl() {
+    return Modifiers{false, true, false};
+}
+inline Modifiers alt() {
+    return Modifiers{false, false, true};
+}
 
 // Runs the queue until it is empty (dispatching as a program's loop would), without waiting.
 inline void pump() {

@@ -7,7 +7,9 @@
 
 namespace kvt {
 
-void PrintTo(const CellSpan& s, std::ostream* os) { *os << "[" << s.first << ", " << s.end << ")"; }
+void PrintTo(const CellSpan& s, std::ostream* os) {
+    *os << "[" << s.first << ", " << s.end << ")";
+}
 
 namespace {
 
@@ -19,10 +21,10 @@ struct SpanCase {
 
 TEST(CellGrid, ACellBelongsToTheRectangleThatHoldsItsCentre) {
     const SpanCase cases[] = {
-        {0, 8, {0, 1}, {0, 0}},       // one cell across; half a row down holds no centre
-        {0, 4, {0, 0}, {0, 0}},       // up to a centre, not including it
+        {0, 8, {0, 1}, {0, 0}},  // one cell across; half a row down holds no centre
+        {0, 4, {0, 0}, {0, 0}},  // up to a centre, not including it
         {0, 5, {0, 1}, {0, 0}},
-        {4, 12, {0, 1}, {0, 1}},      // the centre of cell 0 in, that of cell 1 out
+        {4, 12, {0, 1}, {0, 1}},  // the centre of cell 0 in, that of cell 1 out
         {5, 13, {1, 2}, {0, 1}},
         {0, 16, {0, 2}, {0, 1}},
         {130, 160, {16, 20}, {8, 10}},  // a 30-pixel gauge at y 130 covers two rows
@@ -44,7 +46,7 @@ TEST(CellGrid, RectanglesThatShareAnEdgeSplitTheCellsWithoutGapOrOverlap) {
 }
 
 class Painting : public ::testing::Test {
-protected:
+  protected:
     Surface surface{CellSize{20, 4}};
     HDC dc = 0;
     void SetUp() override {

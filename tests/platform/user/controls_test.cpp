@@ -5,7 +5,7 @@ namespace kvt::test {
 namespace {
 
 class Controls : public UserTest {
-protected:
+  protected:
     HINSTANCE inst = 0;
     HWND dlg = 0;
     Commands heard;
@@ -13,22 +13,22 @@ protected:
     void SetUp() override {
         UserTest::SetUp();
         Resources r;
-        r.dialogs.push_back(dialog(
-            "CONTROLS",
-            {
-                {10, "button", "Push", 4, 4, 40, 8, BS_PUSHBUTTON | WS_TABSTOP},
-                {11, "button", "Auto", 4, 16, 40, 8, BS_AUTOCHECKBOX},
-                {12, "button", "Plain", 4, 28, 40, 8, BS_CHECKBOX},
-                {13, "button", "One", 4, 40, 40, 8, BS_AUTORADIOBUTTON | WS_GROUP},
-                {14, "button", "Two", 4, 48, 40, 8, BS_AUTORADIOBUTTON},
-                {15, "button", "Radio", 4, 56, 40, 8, BS_RADIOBUTTON | WS_GROUP},
-                {20, "edit", "", 60, 4, 40, 8, WS_TABSTOP | WS_GROUP},  // ten cells wide
-                {21, "edit", "", 60, 16, 40, 8, ES_PASSWORD},
-                {30, "listbox", "", 60, 28, 60, 32, LBS_SORT | LBS_NOTIFY},
-                {31, "listbox", "", 124, 28, 32, 32, LBS_MULTIPLESEL | LBS_NOTIFY},
-                {32, "listbox", "", 124, 64, 32, 16, 0},
-                {40, "static", "Number", 4, 72, 40, 8, SS_LEFT},
-            }));
+        r.dialogs.push_back(
+            dialog("CONTROLS",
+                   {
+                       {10, "button", "Push", 4, 4, 40, 8, BS_PUSHBUTTON | WS_TABSTOP},
+                       {11, "button", "Auto", 4, 16, 40, 8, BS_AUTOCHECKBOX},
+                       {12, "button", "Plain", 4, 28, 40, 8, BS_CHECKBOX},
+                       {13, "button", "One", 4, 40, 40, 8, BS_AUTORADIOBUTTON | WS_GROUP},
+                       {14, "button", "Two", 4, 48, 40, 8, BS_AUTORADIOBUTTON},
+                       {15, "button", "Radio", 4, 56, 40, 8, BS_RADIOBUTTON | WS_GROUP},
+                       {20, "edit", "", 60, 4, 40, 8, WS_TABSTOP | WS_GROUP},  // ten cells wide
+                       {21, "edit", "", 60, 16, 40, 8, ES_PASSWORD},
+                       {30, "listbox", "", 60, 28, 60, 32, LBS_SORT | LBS_NOTIFY},
+                       {31, "listbox", "", 124, 28, 32, 32, LBS_MULTIPLESEL | LBS_NOTIFY},
+                       {32, "listbox", "", 124, 64, 32, 16, 0},
+                       {40, "static", "Number", 4, 72, 40, 8, SS_LEFT},
+                   }));
         inst = instance(std::move(r));
         dlg = CreateDialog(inst, "CONTROLS", 0, [this](HWND, UINT m, WPARAM w, LPARAM l) -> BOOL {
             if (m == WM_COMMAND) heard.add(w, l);
@@ -81,12 +81,12 @@ TEST_F(Controls, AnEditTellsChangesKeepsItsLimitAndScrollsSideways) {
     SetFocus(item(20));
     SendMessage(item(20), EM_LIMITTEXT, 12, 0);
     type(20, "abc");
-    EXPECT_EQ(heard.seen.front(), "20 256");  // EN_SETFOCUS
+    EXPECT_EQ(heard.seen.front(), "20 256");                                   // EN_SETFOCUS
     EXPECT_EQ(std::count(heard.seen.begin(), heard.seen.end(), "20 768"), 3);  // EN_CHANGE each
     heard.seen.clear();
     type(20, "defghijklmn");
     EXPECT_EQ(window_text(item(20)), "abcdefghijkl");
-    EXPECT_EQ(heard.seen.back(), "20 1281");  // EN_MAXTEXT for the 13th
+    EXPECT_EQ(heard.seen.back(), "20 1281");   // EN_MAXTEXT for the 13th
     EXPECT_EQ(shown(item(20)), "defghijkl ");  // the tail, and room for the caret
     SendMessage(item(20), EM_SETSEL, 0, MAKELONG(0, 0xFFFF));
     type(20, "Z");
@@ -109,10 +109,9 @@ TEST_F(Controls, DialogItemTextAndNumbersComeBackWithinTheirLimits) {
         BOOL ok;
     };
     const Case cases[] = {
-        {"12", FALSE, 12, TRUE},     {" 7 ", FALSE, 7, TRUE},   {"", FALSE, 0, FALSE},
-        {"12a", FALSE, 0, FALSE},    {"65535", FALSE, 65535, TRUE},
-        {"65536", FALSE, 0, FALSE},  {"-3", FALSE, 0, FALSE},   {"-3", TRUE, 0xFFFD, TRUE},
-        {"40000", TRUE, 0, FALSE},
+        {"12", FALSE, 12, TRUE},  {" 7 ", FALSE, 7, TRUE},       {"", FALSE, 0, FALSE},
+        {"12a", FALSE, 0, FALSE}, {"65535", FALSE, 65535, TRUE}, {"65536", FALSE, 0, FALSE},
+        {"-3", FALSE, 0, FALSE},  {"-3", TRUE, 0xFFFD, TRUE},    {"40000", TRUE, 0, FALSE},
     };
     for (const auto& c : cases) {
         SetDlgItemText(dlg, 20, c.text);
@@ -132,7 +131,8 @@ TEST_F(Controls, ASortedListBoxOrdersItsItemsAndTellsSelectionsAndDoubleClicks) 
         SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
     std::vector<std::string> order;
     for (int i = 0; i < 5; ++i) order.push_back(list_box_text(list, i));
-    EXPECT_EQ(order, (std::vector<std::string>{"Aapl.txt", "ibm.txt", "msft.txt", "[-c-]", "[sub]"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"Aapl.txt", "ibm.txt", "msft.txt", "[-c-]", "[sub]"}));
 
     automation::click(list, POINT{4, 16 + 8}, false);  // the second row
     pump();
@@ -148,7 +148,8 @@ TEST_F(Controls, ASortedListBoxOrdersItsItemsAndTellsSelectionsAndDoubleClicks) 
     EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 1);
     EXPECT_EQ(heard.seen, (std::vector<std::string>{"30 1"}));
     EXPECT_EQ(SendMessage(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                          reinterpret_cast<LPARAM>("MSFT.TXT")), 2);
+                          reinterpret_cast<LPARAM>("MSFT.TXT")),
+              2);
 
     HWND quiet = item(32);  // without LBS_NOTIFY it tells nothing
     SendMessage(quiet, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("x"));
@@ -161,7 +162,8 @@ TEST_F(Controls, ASortedListBoxOrdersItsItemsAndTellsSelectionsAndDoubleClicks) 
 
 TEST_F(Controls, AMultipleSelectionListBoxTogglesEachItemClicked) {
     HWND list = item(31);
-    for (const char* s : {"a", "b", "c"}) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    for (const char* s : {"a", "b", "c"})
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
     for (int row : {0, 2, 0, 1}) automation::click(list, POINT{4, row * 16 + 8}, false);
     pump();
     int picked[3] = {};

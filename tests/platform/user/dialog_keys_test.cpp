@@ -6,7 +6,7 @@ namespace kvt::test {
 namespace {
 
 class DialogKeys : public UserTest {
-protected:
+  protected:
     HINSTANCE inst = 0;
     HWND frame = 0;
     std::vector<std::string> clicks;  // "id" of each WM_COMMAND with BN_CLICKED (or from a key)
@@ -15,18 +15,19 @@ protected:
         UserTest::SetUp();
         Resources r;
         r.dialogs.push_back(dialog(
-            "KEYS", {
-                        {100, "static", "&Label:", 4, 4, 28, 8, SS_LEFT},
-                        {101, "edit", "", 36, 4, 60, 8, WS_TABSTOP},
-                        {102, "button", "&Red", 4, 16, 40, 8, BS_RADIOBUTTON | WS_TABSTOP | WS_GROUP},
-                        {103, "button", "&Green", 4, 24, 40, 8, BS_RADIOBUTTON | WS_DISABLED},
-                        {104, "button", "&Blue", 4, 32, 40, 8, BS_RADIOBUTTON},
-                        {105, "button", "&Apply", 60, 16, 40, 8, BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP},
-                        {106, "button", "&Wrap", 60, 28, 40, 8, BS_AUTOCHECKBOX | WS_TABSTOP},
-                        {IDOK, "button", "OK", 4, 60, 40, 8, BS_DEFPUSHBUTTON | WS_TABSTOP},
-                        {IDCANCEL, "button", "Cancel", 48, 60, 40, 8, WS_TABSTOP},
-                        {107, "button", "Skip", 92, 60, 40, 8, BS_PUSHBUTTON},
-                    }));
+            "KEYS",
+            {
+                {100, "static", "&Label:", 4, 4, 28, 8, SS_LEFT},
+                {101, "edit", "", 36, 4, 60, 8, WS_TABSTOP},
+                {102, "button", "&Red", 4, 16, 40, 8, BS_RADIOBUTTON | WS_TABSTOP | WS_GROUP},
+                {103, "button", "&Green", 4, 24, 40, 8, BS_RADIOBUTTON | WS_DISABLED},
+                {104, "button", "&Blue", 4, 32, 40, 8, BS_RADIOBUTTON},
+                {105, "button", "&Apply", 60, 16, 40, 8, BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP},
+                {106, "button", "&Wrap", 60, 28, 40, 8, BS_AUTOCHECKBOX | WS_TABSTOP},
+                {IDOK, "button", "OK", 4, 60, 40, 8, BS_DEFPUSHBUTTON | WS_TABSTOP},
+                {IDCANCEL, "button", "Cancel", 48, 60, 40, 8, WS_TABSTOP},
+                {107, "button", "Skip", 92, 60, 40, 8, BS_PUSHBUTTON},
+            }));
         inst = instance(std::move(r));
         register_test_class("Frame", DefWindowProc);
         frame = CreateWindow("Frame", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT, 0,
@@ -61,15 +62,18 @@ protected:
 
 TEST_F(DialogKeys, TabAndShiftTabGoOverTheEnabledTabStopsInOrder) {
     std::vector<int> order;
-    run(0, [&] {
-        backend.then_do([&] { order.push_back(focus_id()); });
-        for (int i = 0; i < 6; ++i) {
-            backend.key(Key::Tab);
+    run(
+        0,
+        [&] {
             backend.then_do([&] { order.push_back(focus_id()); });
-        }
-        backend.key(Key::Tab, shift());
-        backend.then_do([&] { order.push_back(focus_id()); });
-    }, [](HWND) {});
+            for (int i = 0; i < 6; ++i) {
+                backend.key(Key::Tab);
+                backend.then_do([&] { order.push_back(focus_id()); });
+            }
+            backend.key(Key::Tab, shift());
+            backend.then_do([&] { order.push_back(focus_id()); });
+        },
+        [](HWND) {});
     // The first tab stop has the focus at the start; 103 is disabled and 107 no tab stop.
     EXPECT_EQ(order, (std::vector<int>{101, 102, 105, 106, IDOK, IDCANCEL, 101, IDCANCEL}));
     EXPECT_TRUE(clicks.empty());
@@ -77,45 +81,55 @@ TEST_F(DialogKeys, TabAndShiftTabGoOverTheEnabledTabStopsInOrder) {
 
 TEST_F(DialogKeys, ArrowsMoveWithinTheGroupAndClickThePlainRadioButtonReached) {
     std::vector<int> order;
-    run(102, [&] {
-        for (Key k : {Key::Down, Key::Down, Key::Up}) {
-            backend.key(k);
-            backend.then_do([&] { order.push_back(focus_id()); });
-        }
-    }, [](HWND d) {
-        EXPECT_EQ(IsDlgButtonChecked(d, 102), 0u);
-        EXPECT_EQ(IsDlgButtonChecked(d, 104), 1u);  // the procedure checked what was clicked
-    });
+    run(
+        102,
+        [&] {
+            for (Key k : {Key::Down, Key::Down, Key::Up}) {
+                backend.key(k);
+                backend.then_do([&] { order.push_back(focus_id()); });
+            }
+        },
+        [](HWND d) {
+            EXPECT_EQ(IsDlgButtonChecked(d, 102), 0u);
+            EXPECT_EQ(IsDlgButtonChecked(d, 104), 1u);  // the procedure checked what was clicked
+        });
     EXPECT_EQ(order, (std::vector<int>{104, 102, 104}));  // around the group, past 103
     EXPECT_EQ(clicks, (std::vector<std::string>{"104", "102", "104"}));
 }
 
 TEST_F(DialogKeys, EnterPressesTheDefaultButtonAndEscSendsCancel) {
-    run(101, [&] {
-        backend.key(Key::Enter);
-        backend.then_do([] { SetFocus(GetDlgItem(GetParent(GetFocus()), 105)); });
-        backend.key(Key::Enter);  // a plain push button with the focus leaves Enter to the default
-        backend.key(Key::Escape);
-        backend.chr(' ');         // Space presses the button that has the focus
-    }, [](HWND) {});
+    run(
+        101,
+        [&] {
+            backend.key(Key::Enter);
+            backend.then_do([] { SetFocus(GetDlgItem(GetParent(GetFocus()), 105)); });
+            backend.key(
+                Key::Enter);  // a plain push button with the focus leaves Enter to the default
+            backend.key(Key::Escape);
+            backend.chr(' ');  // Space presses the button that has the focus
+        },
+        [](HWND) {});
     EXPECT_EQ(clicks, (std::vector<std::string>{"1", "1", "2", "105"}));
 }
 
 TEST_F(DialogKeys, AMnemonicActsByItsLetterOrWithAltExceptWhereAnEditTakesLetters) {
-    run(102, [&] {
-        backend.chr('a');           // Apply is pressed
-        backend.chr('w', alt());    // Wrap toggles itself
-        backend.chr('l');           // the label gives the focus to the edit after it
-        backend.chr('r');           // the edit takes the letter
-        backend.chr('r', alt());    // with Alt it is the mnemonic of Red
-    }, [](HWND d) {
-        EXPECT_EQ(IsDlgButtonChecked(d, 106), 1u);
-        EXPECT_EQ(IsDlgButtonChecked(d, 102), 1u);
-        char text[8];
-        GetDlgItemText(d, 101, text, sizeof text);
-        EXPECT_STREQ(text, "r");
-        EXPECT_EQ(focus_id(), 102);
-    });
+    run(
+        102,
+        [&] {
+            backend.chr('a');         // Apply is pressed
+            backend.chr('w', alt());  // Wrap toggles itself
+            backend.chr('l');         // the label gives the focus to the edit after it
+            backend.chr('r');         // the edit takes the letter
+            backend.chr('r', alt());  // with Alt it is the mnemonic of Red
+        },
+        [](HWND d) {
+            EXPECT_EQ(IsDlgButtonChecked(d, 106), 1u);
+            EXPECT_EQ(IsDlgButtonChecked(d, 102), 1u);
+            char text[8];
+            GetDlgItemText(d, 101, text, sizeof text);
+            EXPECT_STREQ(text, "r");
+            EXPECT_EQ(focus_id(), 102);
+        });
     EXPECT_EQ(clicks, (std::vector<std::string>{"105", "106", "102"}));
 }
 

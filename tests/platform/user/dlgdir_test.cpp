@@ -11,7 +11,7 @@ namespace kvt::test {
 namespace {
 
 class DirList : public UserTest {
-protected:
+  protected:
     TempMachine machine;
     HWND dlg = 0;
 
@@ -24,17 +24,19 @@ protected:
         write_file(d / "notes.doc", "3");
         write_file(d / "Data" / "x.dat", "4");
         Resources r;
-        r.dialogs.push_back(dialog("OPEN", {{403, "static", "", 4, 4, 100, 8, SS_LEFT},
-                                            {404, "listbox", "", 4, 16, 100, 60, LBS_SORT},
-                                            {405, "listbox", "", 108, 16, 40, 60, 0},
-                                            {406, "listbox", "", 108, 16, 40, 60, LBS_MULTIPLESEL}}));
+        r.dialogs.push_back(
+            dialog("OPEN", {{403, "static", "", 4, 4, 100, 8, SS_LEFT},
+                            {404, "listbox", "", 4, 16, 100, 60, LBS_SORT},
+                            {405, "listbox", "", 108, 16, 40, 60, 0},
+                            {406, "listbox", "", 108, 16, 40, 60, LBS_MULTIPLESEL}}));
         dlg = CreateDialog(instance(std::move(r)), "OPEN", 0,
                            [](HWND, UINT, WPARAM, LPARAM) -> BOOL { return FALSE; });
     }
     std::vector<std::string> items(int id) {
         std::vector<std::string> out;
         HWND list = GetDlgItem(dlg, id);
-        for (int i = 0; i < SendMessage(list, LB_GETCOUNT, 0, 0); ++i) out.push_back(list_box_text(list, i));
+        for (int i = 0; i < SendMessage(list, LB_GETCOUNT, 0, 0); ++i)
+            out.push_back(list_box_text(list, i));
         return out;
     }
     using Items = std::vector<std::string>;
@@ -43,7 +45,8 @@ protected:
 TEST_F(DirList, ListsMatchingFilesThenDirectoriesAndDrivesAndMakesTheDirectoryCurrent) {
     char path[64] = "D:\\*.TXT";
     ASSERT_TRUE(DlgDirList(dlg, path, 404, 403, DDL_DIRECTORY | DDL_DRIVES));
-    EXPECT_EQ(items(404), (Items{"aapl.txt", "ibm.txt", "[-c-]", "[-d-]", "[data]"}));  // no [..] at a root
+    EXPECT_EQ(items(404),
+              (Items{"aapl.txt", "ibm.txt", "[-c-]", "[-d-]", "[data]"}));  // no [..] at a root
     EXPECT_EQ(window_text(GetDlgItem(dlg, 403)), "d:\\");
     EXPECT_STREQ(path, "*.TXT");
     EXPECT_EQ(current_drive(), 3);
@@ -85,9 +88,7 @@ TEST_F(DirList, DlgDirSelectTellsFilesFromDirectoriesAndDrives) {
         const char* picked;
         BOOL directory;
     };
-    const Case cases[] = {{"x.dat", "x.dat", FALSE},
-                          {"[..]", "..\\", TRUE},
-                          {"[-c-]", "c:", TRUE}};
+    const Case cases[] = {{"x.dat", "x.dat", FALSE}, {"[..]", "..\\", TRUE}, {"[-c-]", "c:", TRUE}};
     HWND list = GetDlgItem(dlg, 406);
     for (const auto& c : cases) {
         LRESULT i = SendMessage(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),

@@ -5,7 +5,7 @@ namespace kvt::test {
 namespace {
 
 class Menus : public UserTest {
-protected:
+  protected:
     HWND frame = 0;
     HACCEL keys = 0;
     std::vector<std::string> heard;  // "command 101", "initmenu", "popup 2", "key 81"
@@ -13,14 +13,14 @@ protected:
     void SetUp() override {
         UserTest::SetUp();
         Resources r;
-        r.menus.push_back({"MAIN",
-                           {popup("&File", {item("&Open\tCtrl+O", 101), item("&Gray", 102, MF_GRAYED),
-                                            separator(), item("E&xit", 105)}),
-                            item("&Help", 400),
-                            popup("&Edit", {item("&Copy", 201)})}});
-        r.accelerators.push_back({"KEYS",
-                                  {{FVIRTKEY | FCONTROL, 'O', 101}, {0, 'X' - 64, 105},
-                                   {FVIRTKEY, VK_F5, 102}}});
+        r.menus.push_back(
+            {"MAIN",
+             {popup("&File", {item("&Open\tCtrl+O", 101), item("&Gray", 102, MF_GRAYED),
+                              separator(), item("E&xit", 105)}),
+              item("&Help", 400), popup("&Edit", {item("&Copy", 201)})}});
+        r.accelerators.push_back(
+            {"KEYS",
+             {{FVIRTKEY | FCONTROL, 'O', 101}, {0, 'X' - 64, 105}, {FVIRTKEY, VK_F5, 102}}});
         HINSTANCE inst = instance(std::move(r));
         WNDCLASS wc;
         wc.lpfnWndProc = [this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
@@ -115,8 +115,8 @@ TEST_F(Menus, AcceleratorsSendTheirCommandsButNotForAGrayedItem) {
     backend.key(Key::F5);      // item 102 is grayed
     backend.chr('q');
     run();
-    EXPECT_EQ(heard, (Heard{"initmenu", "command 101 key", "key 88", "initmenu",
-                            "command 105 key", "initmenu", "key 81"}));
+    EXPECT_EQ(heard, (Heard{"initmenu", "command 101 key", "key 88", "initmenu", "command 105 key",
+                            "initmenu", "key 81"}));
 }
 
 }  // namespace

@@ -9,13 +9,16 @@ using Messages = UserTest;
 
 TEST_F(Messages, CreationMessagesArriveBeforeCreateWindowReturnsWhileTheWordIsStillZero) {
     std::vector<std::string> log;
-    register_test_class("Probe", [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-        if (m == WM_NCCREATE || m == WM_CREATE || m == WM_SIZE || m == WM_MOVE)
-            log.push_back(std::to_string(m) + ":" + std::to_string(GetWindowWord(h, 0)));
-        return DefWindowProc(h, m, w, l);
-    }, 8);
-    HWND h = CreateWindow("Probe", "x", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0,
-                          0, 0, 0, nullptr);
+    register_test_class(
+        "Probe",
+        [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            if (m == WM_NCCREATE || m == WM_CREATE || m == WM_SIZE || m == WM_MOVE)
+                log.push_back(std::to_string(m) + ":" + std::to_string(GetWindowWord(h, 0)));
+            return DefWindowProc(h, m, w, l);
+        },
+        8);
+    HWND h = CreateWindow("Probe", "x", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, 0,
+                          0, 0, nullptr);
     ASSERT_NE(h, 0);
     SetWindowWord(h, 0, 77);
     EXPECT_EQ(log, (std::vector<std::string>{"129:0", "1:0", "5:0", "3:0"}));
@@ -66,7 +69,8 @@ TEST_F(Messages, TheBroadcastReachesEveryTopLevelWindowHiddenOnesTooButNoChild) 
         if (m == WM_DDE_INITIATE) reached.push_back(h);
         return DefWindowProc(h, m, w, l);
     });
-    HWND shown = CreateWindow("Ear", "", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 80, 80, 0, 0, 0, nullptr);
+    HWND shown =
+        CreateWindow("Ear", "", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 80, 80, 0, 0, 0, nullptr);
     HWND hidden = CreateWindow("Ear", "", 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
     HWND child = CreateWindow("Ear", "", WS_CHILD | WS_VISIBLE, 0, 0, 8, 8, shown, 5, 0, nullptr);
     SendMessage(HWND_BROADCAST, WM_DDE_INITIATE, 1, 0);
@@ -113,8 +117,8 @@ TEST_F(Messages, CloseDestroysByDefaultAndOwnedWindowsGoFirst) {
         if (m == WM_DESTROY) log.push_back(window_text(h));
         return DefWindowProc(h, m, w, l);
     });
-    HWND owner = CreateWindow("Log", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 320, 160,
-                              0, 0, 0, nullptr);
+    HWND owner = CreateWindow("Log", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 320, 160, 0,
+                              0, 0, nullptr);
     CreateWindow("Log", "owned", WS_POPUP | WS_VISIBLE, 8, 16, 80, 48, owner, 0, 0, nullptr);
     CreateWindow("Log", "child", WS_CHILD | WS_VISIBLE, 0, 0, 16, 16, owner, 3, 0, nullptr);
     SendMessage(owner, WM_CLOSE, 0, 0);

@@ -8,7 +8,7 @@ namespace {
 namespace am = automation;
 
 class Modal : public UserTest {
-protected:
+  protected:
     HINSTANCE inst = 0;
     HWND frame = 0;
     void SetUp() override {
@@ -18,7 +18,8 @@ protected:
                                              {IDOK, "button", "OK", 8, 24, 40, 8, WS_TABSTOP}}));
         r.dialogs.push_back(dialog(7, {{IDOK, "button", "OK", 8, 8, 40, 8, WS_TABSTOP},
                                        {IDCANCEL, "button", "Cancel", 8, 24, 40, 8, WS_TABSTOP}}));
-        r.dialogs.push_back(dialog("TOOLS", {{IDCANCEL, "button", "Close", 8, 8, 40, 8, WS_TABSTOP}},
+        r.dialogs.push_back(dialog("TOOLS",
+                                   {{IDCANCEL, "button", "Close", 8, 8, 40, 8, WS_TABSTOP}},
                                    WS_POPUP | WS_CAPTION | DS_MODALFRAME | WS_VISIBLE));
         inst = instance(std::move(r));
         register_test_class("Frame", DefWindowProc);
@@ -100,7 +101,8 @@ TEST_F(Modal, TheInnerLoopCanEndTheOuterDialogToo) {
 
 TEST_F(Modal, AQuitMessageEndsTheModalLoopAndIsLeftForTheProgramsLoop) {
     backend.then_do([] { PostQuitMessage(4); });
-    int result = DialogBox(inst, "OUTER", frame, [](HWND, UINT, WPARAM, LPARAM) -> BOOL { return FALSE; });
+    int result =
+        DialogBox(inst, "OUTER", frame, [](HWND, UINT, WPARAM, LPARAM) -> BOOL { return FALSE; });
     EXPECT_EQ(result, 0);
     MSG m;
     EXPECT_FALSE(GetMessage(&m, 0, 0, 0));
@@ -109,7 +111,8 @@ TEST_F(Modal, AQuitMessageEndsTheModalLoopAndIsLeftForTheProgramsLoop) {
 
 TEST_F(Modal, DestroyingTheOwnerEndsItsDialog) {
     backend.then_do([&] { DestroyWindow(frame); });
-    int result = DialogBox(inst, "OUTER", frame, [](HWND, UINT, WPARAM, LPARAM) -> BOOL { return FALSE; });
+    int result =
+        DialogBox(inst, "OUTER", frame, [](HWND, UINT, WPARAM, LPARAM) -> BOOL { return FALSE; });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(am::active_window().kind, am::ActiveKind::None);
 }
@@ -144,7 +147,8 @@ TEST_F(Modal, AMessageBoxReturnsItsButtonAndIsTheActiveWindowWhileOpen) {
 }
 
 TEST_F(Modal, ASystemModalBoxKeepsEveryOtherWindowFromInputUntilItCloses) {
-    HWND tools = CreateDialog(inst, "TOOLS", frame, [](HWND, UINT, WPARAM, LPARAM) -> BOOL { return FALSE; });
+    HWND tools = CreateDialog(inst, "TOOLS", frame,
+                              [](HWND, UINT, WPARAM, LPARAM) -> BOOL { return FALSE; });
     ASSERT_NE(tools, 0);
     EXPECT_EQ(am::active_window().kind, am::ActiveKind::ModelessDialog);
     backend.then_do([&] {
@@ -161,7 +165,9 @@ TEST_F(Modal, ASystemModalBoxKeepsEveryOtherWindowFromInputUntilItCloses) {
 }
 
 TEST_F(Modal, AMissingTemplateGivesMinusOne) {
-    EXPECT_EQ(DialogBox(inst, "NOSUCH", frame, [](HWND, UINT, WPARAM, LPARAM) -> BOOL { return FALSE; }), -1);
+    EXPECT_EQ(
+        DialogBox(inst, "NOSUCH", frame, [](HWND, UINT, WPARAM, LPARAM) -> BOOL { return FALSE; }),
+        -1);
     EXPECT_TRUE(backend.transcript.empty());
 }
 

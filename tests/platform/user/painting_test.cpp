@@ -6,7 +6,7 @@ namespace kvt::test {
 namespace {
 
 class Painting : public UserTest {
-protected:
+  protected:
     std::map<HWND, int> paints;
     void SetUp() override {
         UserTest::SetUp();
@@ -22,7 +22,8 @@ protected:
             GetClientRect(h, &r);
             std::string t = window_text(h);
             std::string line(static_cast<std::size_t>(r.right / 8 + 1), t.empty() ? '?' : t[0]);
-            for (int y = 0; y < r.bottom; y += 16) TextOut(dc, 0, y, line.c_str(), static_cast<int>(line.size()));
+            for (int y = 0; y < r.bottom; y += 16)
+                TextOut(dc, 0, y, line.c_str(), static_cast<int>(line.size()));
             EndPaint(h, &ps);
             return 0;
         });
@@ -31,8 +32,10 @@ protected:
 };
 
 TEST_F(Painting, AWindowOnTopKeepsItsCellsAndUncoveredCellsArePaintedAgain) {
-    HWND below = CreateWindow("Letter", "a", WS_POPUP | WS_VISIBLE, 0, 0, 160, 96, 0, 0, 0, nullptr);
-    HWND above = CreateWindow("Letter", "b", WS_POPUP | WS_VISIBLE, 32, 16, 48, 32, 0, 0, 0, nullptr);
+    HWND below =
+        CreateWindow("Letter", "a", WS_POPUP | WS_VISIBLE, 0, 0, 160, 96, 0, 0, 0, nullptr);
+    HWND above =
+        CreateWindow("Letter", "b", WS_POPUP | WS_VISIBLE, 32, 16, 48, 32, 0, 0, 0, nullptr);
     paint_and_present();
     EXPECT_EQ(screen_row(0), "aaaaaaaaaaaaaaaaaaaa");
     EXPECT_EQ(screen_row(1), "aaaabbbbbbaaaaaaaaaa");
@@ -48,7 +51,8 @@ TEST_F(Painting, AWindowOnTopKeepsItsCellsAndUncoveredCellsArePaintedAgain) {
 }
 
 TEST_F(Painting, ChildrenPaintInsideTheirParentsClientArea) {
-    HWND parent = CreateWindow("Letter", "p", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 160, 96, 0, 0, 0, nullptr);
+    HWND parent =
+        CreateWindow("Letter", "p", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 160, 96, 0, 0, 0, nullptr);
     CreateWindow("Letter", "c", WS_CHILD | WS_VISIBLE, 136, 16, 64, 16, parent, 1, 0, nullptr);
     paint_and_present();
     // The frame takes the outer ring of cells; the child is cut at the parent's client edge.
@@ -72,13 +76,35 @@ TEST_F(Painting, UpdateWindowPaintsAtOnceWithoutTheLoop) {
 
 TEST_F(Painting, TheCaptionIsPaintedInTheFramesTopRow) {
     register_test_class("Plain", DefWindowProc);
-    HWND w = CreateWindow("Plain", " Title ", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 160, 64, 0, 0, 0, nullptr);
+    HWND w = CreateWindow("Plain", " Title ", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 160, 64, 0, 0,
+                          0, nullptr);
     paint_and_present();
-    EXPECT_EQ(screen_row(0), "\xe2\x94\x8c[x]\xe2\x94\x80\xe2\x94\x80 Title \xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x90");
+    EXPECT_EQ(
+        screen_row(0),
+        "\xe2\x94\x8c[x]\xe2\x94\x80\xe2\x94\x80 Title "
+        "\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x90");
     EXPECT_EQ(screen_surface().at(8, 0).bg, GetSysColor(COLOR_ACTIVECAPTION));
     RECT client;
     GetClientRect(w, &client);
     EXPECT_EQ(client, (RECT{0, 0, 160 - 16, 64 - 32}));
+}
+
+TEST_F(Painting, AResizedScreenIsPaintedAgainAndADefaultSizedFrameFollowsIt) {
+    HWND frame = CreateWindow("Letter", "f", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT, 0,
+                              CW_USEDEFAULT, 0, 0, 0, 0, nullptr);
+    HWND placed =
+        CreateWindow("Letter", "p", WS_POPUP | WS_VISIBLE, 8, 16, 16, 16, 0, 0, 0, nullptr);
+    paint_and_present();
+    backend.then(ResizeEvent{CellSize{30, 8}});
+    WaitMessage();
+    paint_and_present();
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 240);
+    RECT r;
+    GetWindowRect(frame, &r);
+    EXPECT_EQ(r, (RECT{0, 0, 240, 128}));
+    GetWindowRect(placed, &r);
+    EXPECT_EQ(r, (RECT{8, 16, 24, 32}));  // a window placed by its program stays put
+    EXPECT_EQ(screen_row(1), "\xe2\x94\x82pp" + std::string(26, 'f') + "\xe2\x94\x82");
 }
 
 }  // namespace

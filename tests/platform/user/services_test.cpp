@@ -21,8 +21,10 @@ TEST(Formatter, FormatsAsTheWindowsFormatterDoes) {
         {format_windows("Copying Disk Number #%d", 3), "Copying Disk Number #3"},
         {format_windows("[additem(%s,\"%s\",%s,0)]", "C:\\A.EXE", "A b", "C:\\A.EXE"),
          "[additem(C:\\A.EXE,\"A b\",C:\\A.EXE,0)]"},
-        {format_windows("%ld|%lu|%u|%x|%lX", 70000L, 70000UL, -1, 255, -1L), "70000|70000|65535|ff|FFFFFFFF"},
-        {format_windows("%-4d|%04d|%5s|%-5s|%.2s", 7, -42, "ab", "ab", "abc"), "7   |-042|   ab|ab   |ab"},
+        {format_windows("%ld|%lu|%u|%x|%lX", 70000L, 70000UL, -1, 255, -1L),
+         "70000|70000|65535|ff|FFFFFFFF"},
+        {format_windows("%-4d|%04d|%5s|%-5s|%.2s", 7, -42, "ab", "ab", "abc"),
+         "7   |-042|   ab|ab   |ab"},
         {format_windows("%c%c|%#x", 'o', 'k', 26), "ok|0x1a"},
         {format_windows("%d %s", 1), "1 "},  // a missing argument prints as nothing
         {format_windows("100%"), "100%"},
@@ -73,9 +75,8 @@ TEST_F(Services, WinExecStartsAStandInOrAHostProgramAndWritesItsLine) {
     EXPECT_EQ(started, "C:\\WINDOWS\\progman.exe /x");
     EXPECT_GT(WinExec("true", SW_SHOWNORMAL), 31u);  // a host program on PATH
     EXPECT_EQ(WinExec("KVTNOSUCHPROGRAM", SW_SHOWNORMAL), 2u);
-    EXPECT_EQ(backend.transcript,
-              (std::vector<std::string>{"exec C:\\WINDOWS\\progman.exe /x", "exec true",
-                                        "exec KVTNOSUCHPROGRAM"}));
+    EXPECT_EQ(backend.transcript, (std::vector<std::string>{"exec C:\\WINDOWS\\progman.exe /x",
+                                                            "exec true", "exec KVTNOSUCHPROGRAM"}));
 }
 
 TEST_F(Services, WinHelpWritesItsLineAndAsksTheHelpHandler) {
@@ -89,7 +90,8 @@ TEST_F(Services, WinHelpWritesItsLineAndAsksTheHelpHandler) {
     EXPECT_TRUE(WinHelp(0, "ORBANEX.HLP", HELP_QUIT, 0));
     set_help_handler(nullptr);
     EXPECT_EQ(asked, (std::vector<DWORD>{120110, 200000}));
-    EXPECT_EQ(backend.transcript, (std::vector<std::string>{"help ORBANEX.HLP 1 20110", "help ORBANEX.HLP 2 0"}));
+    EXPECT_EQ(backend.transcript,
+              (std::vector<std::string>{"help ORBANEX.HLP 1 20110", "help ORBANEX.HLP 2 0"}));
 }
 
 TEST_F(Services, AKeyboardHookSeesKeysInEveryLoopAndCanDropThem) {
@@ -101,11 +103,14 @@ TEST_F(Services, AKeyboardHookSeesKeysInEveryLoopAndCanDropThem) {
     HWND h = CreateWindow("Keys", "", WS_POPUP | WS_VISIBLE, 0, 0, 8, 16, 0, 0, 0, nullptr);
     SetFocus(h);
     int f1_seen = 0;
-    HHOOK hook = SetWindowsHookEx(WH_KEYBOARD, [&](int, WPARAM vk, LPARAM l) -> LRESULT {
-        if (vk != VK_F1) return 0;
-        if (!(l & (LPARAM{1} << 31))) ++f1_seen;
-        return 1;
-    }, 0, GetCurrentTask());
+    HHOOK hook = SetWindowsHookEx(
+        WH_KEYBOARD,
+        [&](int, WPARAM vk, LPARAM l) -> LRESULT {
+            if (vk != VK_F1) return 0;
+            if (!(l & (LPARAM{1} << 31))) ++f1_seen;
+            return 1;
+        },
+        0, GetCurrentTask());
     backend.key(Key::F1);
     backend.key(Key::F2);
     while (!backend.steps.empty()) {

@@ -11,7 +11,7 @@
 namespace kvt::test {
 
 class UserTest : public ::testing::Test {
-protected:
+  protected:
     FakeBackend backend;
     void SetUp() override { start_window_system(backend); }
     void TearDown() override { stop_window_system(); }

@@ -67,9 +67,9 @@ TEST(Script, CommentsBlankLinesAndLineEndsAreSkippedAndLinesCounted) {
 }
 
 TEST(Script, LinesThatAreNoCommandAreRefusedWithTheirLineNumber) {
-    for (const char* bad : {"jump 3", "command x", "command", "key NOPE", "key", "answer maybe",
-                            "expect colour red", "click", "insert A /x", "insert A:",
-                            "expect checked one", "screen"}) {
+    for (const char* bad :
+         {"jump 3", "command x", "command", "key NOPE", "key", "answer maybe", "expect colour red",
+          "click", "insert A /x", "insert A:", "expect checked one", "screen"}) {
         auto parsed = parse_script(std::string("command 1\n") + bad);
         auto* err = std::get_if<ScriptError>(&parsed);
         ASSERT_NE(err, nullptr) << bad;

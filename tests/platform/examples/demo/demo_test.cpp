@@ -28,7 +28,7 @@ struct Outcome {
 };
 
 class Demo : public ::testing::Test {
-protected:
+  protected:
     fs::path dir;
     void SetUp() override {
         char pattern[] = "/tmp/kvt-demo-XXXXXX";
@@ -43,8 +43,8 @@ protected:
         write_file(dir / "s.kvts", script);
         std::string cmd = "cd '" + dir.string() + "' && env -i PATH=\"$PATH\" KVT_HOME='" +
                           (dir / "home").string() +
-                          "' KVT_UI=headless KVT_SCRIPT=s.kvts KVT_TRANSCRIPT=t.txt " + env +
-                          " '" + KVTDEMO + "' 2> err.txt";
+                          "' KVT_UI=headless KVT_SCRIPT=s.kvts KVT_TRANSCRIPT=t.txt " + env + " '" +
+                          KVTDEMO + "' 2> err.txt";
         int raw = std::system(cmd.c_str());
         Outcome r;
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -87,14 +87,16 @@ TEST_F(Demo, ACommandThatCannotActEndsTheRunWithStatusOne) {
         const char* err;
     };
     const Case cases[] = {
-        {"click 999\n", "s.kvts:1: click 999: expected a control 999 in the frame window, found none\n"},
+        {"click 999\n",
+         "s.kvts:1: click 999: expected a control 999 in the frame window, found none\n"},
         {"answer ok\n", "s.kvts:1: answer ok: expected a message box, found the frame window\n"},
         {"command 201\nanswer cancel\n",
          "s.kvts:2: answer cancel: expected a button cancel in message box \"KVT "
          "demonstration\\nof the window system\", found none\n"},
         {"command 102\ntype 103 x\n",
          "s.kvts:2: type 103 x: expected an edit control 103, found a window of another class\n"},
-        {"insert D: no-such-dir\n", "s.kvts:1: insert D: no-such-dir: expected a host directory no-such-dir, found none\n"},
+        {"insert D: no-such-dir\n",
+         "s.kvts:1: insert D: no-such-dir: expected a host directory no-such-dir, found none\n"},
     };
     for (const auto& c : cases) {
         Outcome r = run(c.script);
@@ -114,29 +116,29 @@ TEST_F(Demo, AScriptThatEndsWhileTheProgramWaitsEndsItWithStatusTwo) {
 }
 
 TEST_F(Demo, TheTranscriptHasOneLinePerEvent) {
-    Outcome r = run(
-        "command 102\n"
-        "type 101 \n"
-        "key ENTER\n"          // OK with an empty name: a message box inside the dialog
-        "expect message A name is needed.\n"
-        "answer ok\n"
-        "expect dialog SETTINGS\n"
-        "type 101 Bob \n"      // the trailing blank belongs to the text
-        "click 1\n"
-        "command 104\n"
-        "expect message Saved Bob .\n"
-        "answer cancel\n"
-        "command 202\n"
-        "command 203\n"
-        "answer ok\n"
-        "key shift+F1\n"
-        "expect cursor DemoCursor\n"
-        "command 102\n"        // in help mode a command asks for help instead
-        "expect cursor IDC_ARROW\n"
-        "command 201\n"
-        "expect message KVT demonstration\\nof the window system\n"
-        "answer ok\n"
-        "command 105\n");
+    Outcome r =
+        run("command 102\n"
+            "type 101 \n"
+            "key ENTER\n"  // OK with an empty name: a message box inside the dialog
+            "expect message A name is needed.\n"
+            "answer ok\n"
+            "expect dialog SETTINGS\n"
+            "type 101 Bob \n"  // the trailing blank belongs to the text
+            "click 1\n"
+            "command 104\n"
+            "expect message Saved Bob .\n"
+            "answer cancel\n"
+            "command 202\n"
+            "command 203\n"
+            "answer ok\n"
+            "key shift+F1\n"
+            "expect cursor DemoCursor\n"
+            "command 102\n"  // in help mode a command asks for help instead
+            "expect cursor IDC_ARROW\n"
+            "command 201\n"
+            "expect message KVT demonstration\\nof the window system\n"
+            "answer ok\n"
+            "command 105\n");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.transcript,
               "dialog SETTINGS\n"
@@ -151,53 +153,55 @@ TEST_F(Demo, TheTranscriptHasOneLinePerEvent) {
 }
 
 TEST_F(Demo, TypingKeepsTheLimitAndMenuStatesAndCheckedButtonsCanBeExpected) {
-    Outcome r = run(
-        "expect grayed 104\n"
-        "command 102\n"
-        "type 101 abcdefghijklmnop\n"
-        "expect text 101 abcdefghijkl\n"
-        "expect checked 103\n"
-        "key TAB\nkey TAB\nkey DOWN\n"   // from the name field over the password to the radios
-        "expect checked 104\n"
-        "expect unchecked 103\n"
-        "key alt+b\n"
-        "expect checked 105\n"
-        "click 1\n"
-        "expect enabled 104\n"
-        "command 106\n"
-        "expect cursor IDC_WAIT\n"
-        "command 199\n");
+    Outcome r =
+        run("expect grayed 104\n"
+            "command 102\n"
+            "type 101 abcdefghijklmnop\n"
+            "expect text 101 abcdefghijkl\n"
+            "expect checked 103\n"
+            "key TAB\nkey TAB\nkey DOWN\n"  // from the name field over the password to the radios
+            "expect checked 104\n"
+            "expect unchecked 103\n"
+            "key alt+b\n"
+            "expect checked 105\n"
+            "click 1\n"
+            "expect enabled 104\n"
+            "command 106\n"
+            "expect cursor IDC_WAIT\n"
+            "command 199\n");
     EXPECT_EQ(r.status, 3) << r.err;
 }
 
 TEST_F(Demo, TheScreensOfTheMenuTheSettingsAndTheFileListStayAsTheyWere) {
     fs::path disk = fs::path(DEMO_TESTS_DIR) / "fixtures" / "disk";
-    Outcome r = run(
-        "key alt+f\n"
-        "screen menu.txt\n"
-        "key ESC\nkey ESC\n"
-        "command 102\n"
-        "type 101 Alice\n"
-        "type 102 secret\n"
-        "click 104\n"
-        "screen settings.txt\n"
-        "click 2\n"
-        "insert D: " + disk.string() + "\n"
-        "key ctrl+o\n"
-        "expect dialog 300\n"
-        "pick 404 [-d-]\n"
-        "expect text 403 d:\\\n"
-        "pick 404 [data]\n"
-        "expect text 403 d:\\data\n"
-        "pick 404 [..]\n"
-        "pick 404 ibm.txt\n"
-        "pick 404 aapl.txt\n"
-        "expect text 404 aapl.txt, ibm.txt\n"
-        "screen open.txt\n"
-        "dblclick 404 notes.doc\n"
-        "expect message Chosen:\\naapl.txt ibm.txt notes.doc\n"
-        "answer ok\n"
-        "command 199\n");
+    Outcome r =
+        run("key alt+f\n"
+            "screen menu.txt\n"
+            "key ESC\nkey ESC\n"
+            "command 102\n"
+            "type 101 Alice\n"
+            "type 102 secret\n"
+            "click 104\n"
+            "screen settings.txt\n"
+            "click 2\n"
+            "insert D: " +
+            disk.string() +
+            "\n"
+            "key ctrl+o\n"
+            "expect dialog 300\n"
+            "pick 404 [-d-]\n"
+            "expect text 403 d:\\\n"
+            "pick 404 [data]\n"
+            "expect text 403 d:\\data\n"
+            "pick 404 [..]\n"
+            "pick 404 ibm.txt\n"
+            "pick 404 aapl.txt\n"
+            "expect text 404 aapl.txt, ibm.txt\n"
+            "screen open.txt\n"
+            "dblclick 404 notes.doc\n"
+            "expect message Chosen:\\naapl.txt ibm.txt notes.doc\n"
+            "answer ok\n"
+            "command 199\n");
     ASSERT_EQ(r.status, 3) << r.err;
     expect_golden(r, "menu.txt");
     expect_golden(r, "settings.txt");
@@ -211,20 +215,21 @@ TEST_F(Demo, KvtScreenSetsTheSizeOfTheHeadlessSurface) {
     EXPECT_EQ(std::count(s.begin(), s.end(), '\n'), 12);
     std::string bottom;
     for (int i = 0; i < 38; ++i) bottom += "\u2500";
-    EXPECT_TRUE(s.ends_with("\u2514" + bottom + "\u2518\n")) << s;  // the frame fills the 40 columns
+    EXPECT_TRUE(s.ends_with("\u2514" + bottom + "\u2518\n"))
+        << s;  // the frame fills the 40 columns
 }
 
 TEST_F(Demo, TheModelessDialogWithItsCustomControlPaintsWhileTheScriptDrivesIt) {
-    Outcome r = run(
-        "command 103\n"
-        "expect dialog PROGRESS\n"
-        "command 110\ncommand 110\ncommand 110\ncommand 110\n"
-        "expect text 500 Done\n"
-        "screen progress.txt\n"
-        "click 2\n"
-        "expect message Stopped\n"
-        "answer ok\n"
-        "command 199\n");
+    Outcome r =
+        run("command 103\n"
+            "expect dialog PROGRESS\n"
+            "command 110\ncommand 110\ncommand 110\ncommand 110\n"
+            "expect text 500 Done\n"
+            "screen progress.txt\n"
+            "click 2\n"
+            "expect message Stopped\n"
+            "answer ok\n"
+            "command 199\n");
     ASSERT_EQ(r.status, 3) << r.err;
     EXPECT_NE(r.screen("progress.txt").find("100%"), std::string::npos);
     EXPECT_EQ(r.transcript, "dialog PROGRESS\nmessage Stopped\n");
