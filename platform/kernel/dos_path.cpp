@@ -191,6 +191,43 @@ std::vector<int> existing_drives() {
     return drives;
 }
 
+bool select_listing_directory(std::string_view spec, std::string* pattern) {
+    std::string text(spec);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    std::string dir = text, pat = "*.*";
+    auto full = full_dos_path(text);
+    if (!full) return false;
+    auto host = host_path(*full);
+    std::error_code ec;
+    if (!host || !fs::is_directory(*host, ec)) {
+        // The last part is a file pattern; what stands before it is the directory.
+        auto cut = text.find_last_of("\\/:");
+        if (cut == std::string::npos) {
+            dir.clear();
+            pat = text;
+        } else {
+            pat = text.substr(cut + 1);
+            dir = text.substr(0, cut + 1);
+        }
+        if (pat.empty()) pat = "*.*";
+    }
+    if (!dir.empty()) {
+        auto& m = machine();
+        const int saved_drive = m.current_drive;
+        const auto saved_dirs = m.current_dir;
+        // "D:" alone means the current directory of D:, not its root.
+        bool ok = dir.size() == 2 && dir[1] == ':' ? drive_root(dir[0]).has_value() : DOSCHDIR(dir.c_str()) == 0;
+        if (!ok) {
+            m.current_drive = saved_drive;
+            m.current_dir = saved_dirs;
+            return false;
+        }
+        if (dir.size() == 2 && dir[1] == ':') m.current_drive = drive_of_letter(dir[0]);
+    }
+    if (pattern) *pattern = pat;
+    return true;
+}
+
 int GETCURRENTDRIVE() { return machine().current_drive; }
 
 void SETCURRENTDRIVE(int drive) {

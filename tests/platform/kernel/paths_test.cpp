@@ -157,4 +157,34 @@ TEST(DosServices, ResultsOfChdirMkdirAndDrives) {
     EXPECT_EQ(kvt::current_directory(2), "C:\\old");  // each drive keeps its own
 }
 
+TEST(DosServices, ListingSpecSelectsItsDirectory) {
+    TempMachine m;
+    auto c = m.map_drive('C', "c");
+    m.map_drive('D', "d");
+    fs::create_directories(c / "VORTANE" / "DATA");
+    struct Case {
+        const char* spec;
+        bool ok;
+        const char* dir;      // current directory afterwards
+        const char* pattern;  // pattern returned
+    } cases[] = {
+        {"C:\\VORTANE\\*.*", true, "C:\\VORTANE", "*.*"},
+        {"DATA\\*.DAT", true, "C:\\VORTANE\\DATA", "*.DAT"},
+        {"C:\\VORTANE", true, "C:\\VORTANE", "*.*"},
+        {"*.TXT", true, "C:\\VORTANE", "*.TXT"},
+        {"C:\\MISSING\\*.*", false, "C:\\VORTANE", ""},
+        {"Q:\\*.*", false, "C:\\VORTANE", ""},
+        {"D:*.*", true, "D:\\", "*.*"},
+        {"C:", true, "C:\\VORTANE", "*.*"},
+    };
+    for (const auto& tc : cases) {
+        std::string pattern;
+        EXPECT_EQ(kvt::select_listing_directory(tc.spec, &pattern), tc.ok) << tc.spec;
+        EXPECT_EQ(kvt::current_directory(), tc.dir) << tc.spec;
+        if (tc.ok) {
+            EXPECT_EQ(pattern, tc.pattern) << tc.spec;
+        }
+    }
+}
+
 }  // namespace
