@@ -21,7 +21,9 @@ bool iequal(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
+bool is_separator(char c) {
+    return c == '\\' || c == '/';
+}
 
 // The directory of a row exists and is current afterwards, or the disk can't be copied.
 bool enter_or_make(const std::string& dir) {
@@ -41,11 +43,14 @@ enum class Copied { yes, failed, no_memory };
 // Copies the open source `from` (named `from_path`) to `to_path`, replacing what stood there.
 // A copy that fails halfway leaves nothing behind.
 Copied copy_one(HFILE from, const std::string& from_path, const std::string& to_path, DiskUi& ui) {
+    // Whatever stands under the name goes first, so that the copy never writes through a link
+    // into some other file. Deleting a name that is not there does no harm.
+    remove_file(to_path);
     OFSTRUCT of;
-    if (OpenFile(to_path.c_str(), &of, OF_EXIST) != HFILE_ERROR) remove_file(to_path);
     HFILE to = OpenFile(to_path.c_str(), &of, OF_CREATE | OF_WRITE);
     ui.set_text(file_line, copying_file_text(from_path));
-    if (to == HFILE_ERROR) return Copied::failed;  // a read-only or missing directory, a name in use
+    if (to == HFILE_ERROR)
+        return Copied::failed;  // a read-only or missing directory, a name in use
     FileCopyResult result = file_copy(from, to, ui);
     bool closed = _lclose(to) == 0;  // a full disk may only show when the data is flushed
     if (result == FileCopyResult::copied && closed) return Copied::yes;
@@ -55,7 +60,9 @@ Copied copy_one(HFILE from, const std::string& from_path, const std::string& to_
 
 }  // namespace
 
-std::string copying_disk_text(int disk) { return "Copying Disk Number #" + std::to_string(disk); }
+std::string copying_disk_text(int disk) {
+    return "Copying Disk Number #" + std::to_string(disk);
+}
 
 std::string copying_file_text(std::string_view source_path) {
     // The blanks wipe out the tail of a longer line shown before.
@@ -69,8 +76,8 @@ std::string copy_error_text(std::string_view source_path) {
 bool list_name_is_safe(const ListName& name) {
     std::string_view text = name.text;
     if (name.overlong || text.empty()) return false;
-    if (is_separator(text.front())) return false;                  // from the root of a drive
-    if (text.find(':') != std::string_view::npos) return false;    // names a drive
+    if (is_separator(text.front())) return false;                // from the root of a drive
+    if (text.find(':') != std::string_view::npos) return false;  // names a drive
     while (!text.empty()) {
         std::size_t end = 0;
         while (end < text.size() && !is_separator(text[end])) ++end;
@@ -95,14 +102,16 @@ FileCopyResult file_copy(HFILE file1, HFILE file2, DiskUi& ui) {
     while (buffer) {
         UINT got = _lread(file1, buffer, copy_buffer_size);
         if (got == static_cast<UINT>(HFILE_ERROR)) {
-            result = FileCopyResult::read_failed;  // a damaged disk: what came so far is not the file
+            result =
+                FileCopyResult::read_failed;  // a damaged disk: what came so far is not the file
             break;
         }
-        if (got == 0) break;
-        if (_lwrite(file2, buffer, got) != got) {
+        if (got > 0 && _lwrite(file2, buffer, got) != got) {
             result = FileCopyResult::write_failed;
             break;
         }
+        // _lread fills the buffer unless the file ends first, so a short read was the last.
+        if (got < copy_buffer_size) break;
     }
     if (buffer) GlobalUnlock(block);
     GlobalFree(block);

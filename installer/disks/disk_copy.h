@@ -45,7 +45,7 @@ int copy_disk(std::string_view source, int disk, int rows, unsigned range, bool 
 bool list_name_is_safe(const ListName& name);
 
 // The texts a copy shows.
-std::string copying_disk_text(int disk);           // "Copying Disk Number #2"
+std::string copying_disk_text(int disk);                      // "Copying Disk Number #2"
 std::string copying_file_text(std::string_view source_path);  // "Copying A:\X.EXE" and 16 blanks
 std::string copy_error_text(std::string_view source_path);    // "Error Copying File... A:\X.EXE"
 constexpr const char* no_memory_text = "Setup Cannot allocate Sufficient Memory";

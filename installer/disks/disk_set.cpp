@@ -23,7 +23,9 @@ std::string file_path(std::string_view source, std::string_view name) {
     return path;
 }
 
-std::string update_marker_name(int disk) { return "UPDATE.MS" + std::to_string(disk); }
+std::string update_marker_name(int disk) {
+    return "UPDATE.MS" + std::to_string(disk);
+}
 
 bool file_exists(const std::string& dos_path) {
     OFSTRUCT of;
@@ -44,8 +46,9 @@ DiskCheck identify_disk(std::string_view source, int disk, bool update) {
     bool own = has_list(source, data_row, disk) || has_list(source, kvt_row, disk) ||
                has_list(source, windows_row, disk);
     if (!own) {
-        bool neighbour = has_list(source, kvt_row, disk + 1) || has_list(source, data_row, disk + 1) ||
-                         has_list(source, data_row, disk - 1) || has_list(source, kvt_row, disk - 1);
+        bool neighbour =
+            has_list(source, kvt_row, disk + 1) || has_list(source, data_row, disk + 1) ||
+            has_list(source, data_row, disk - 1) || has_list(source, kvt_row, disk - 1);
         return neighbour ? DiskCheck::wrong_disk : DiskCheck::unidentified;
     }
     if (update && !file_exists(marker_path(source, update_marker_name(disk))))
@@ -55,10 +58,14 @@ DiskCheck identify_disk(std::string_view source, int disk, bool update) {
 
 const char* disk_check_message(DiskCheck check) {
     switch (check) {
-        case DiskCheck::accepted: return "";
-        case DiskCheck::wrong_disk: return "Wrong disk inserted in drive";
-        case DiskCheck::unidentified: return "Can't identify Disk in Drive";
-        case DiskCheck::not_update: return "Not an Update disk in Drive";
+        case DiskCheck::accepted:
+            return "";
+        case DiskCheck::wrong_disk:
+            return "Wrong disk inserted in drive";
+        case DiskCheck::unidentified:
+            return "Can't identify Disk in Drive";
+        case DiskCheck::not_update:
+            return "Not an Update disk in Drive";
     }
     return "";
 }
@@ -76,7 +83,8 @@ int update_file_count(std::string_view source, int disk) {
     std::size_t i = 0;
     while (i < got && (bytes[i] == ' ' || bytes[i] == '\t')) ++i;
     int count = 0;
-    for (; i < got && bytes[i] >= '0' && bytes[i] <= '9'; ++i) count = count * 10 + (bytes[i] - '0');
+    for (; i < got && bytes[i] >= '0' && bytes[i] <= '9'; ++i)
+        count = count * 10 + (bytes[i] - '0');
     return count;
 }
 

@@ -11,7 +11,7 @@ constexpr int disk_line = 4001;  // which disk is being copied
 constexpr int file_line = 4003;  // which file, or which file failed
 
 class DiskUi {
-public:
+  public:
     virtual ~DiskUi() = default;
 
     // ProSetText(control, text).

@@ -26,7 +26,7 @@ struct ListName {
 // the list; line feeds are dropped wherever they stand, so a line feed alone ends nothing; a
 // name of fewer than two characters is skipped.
 class ListNameReader {
-public:
+  public:
     // Fills the buffer with the next bytes of the list: the count, 0 at its end, or -1 when the
     // list can't be read further.
     using Source = std::function<long(char* buffer, std::size_t size)>;
@@ -37,7 +37,7 @@ public:
     // the name it cut short, so a truncated name is never taken for a file to copy.
     std::optional<ListName> next();
 
-private:
+  private:
     enum class State { reading, at_end, failed };
     bool fill();
 

@@ -6,7 +6,10 @@
 
 #include <kvt/kernel.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 namespace fs = std::filesystem;
 using kvt::test::read_file;
@@ -17,24 +20,31 @@ using namespace kvt::installer;
 
 namespace {
 
-std::string copying(const std::string& path) { return "Copying " + path + std::string(16, ' '); }
-std::string error(const std::string& path) { return "Error Copying File... " + path; }
+std::string copying(const std::string& path) {
+    return "Copying " + path + std::string(16, ' ');
+}
+std::string error(const std::string& path) {
+    return "Error Copying File... " + path;
+}
 
 std::string pattern(std::size_t size, unsigned seed = 1) {
     std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + seed * 7 + i / 251) & 0xFF);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 131 + seed * 7 + i / 251) & 0xFF);
     return bytes;
 }
 
 // Drive A: holds the disk, drive C: the installation; the table is that of an installation
 // into C:\VORTANE.
 class Copy : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         a_ = machine_.map_drive('A', "a");
         c_ = machine_.map_drive('C', "c");
     }
-    void on_disk(const std::string& name, const std::string& bytes) { write_file(a_ / name, bytes); }
+    void on_disk(const std::string& name, const std::string& bytes) {
+        write_file(a_ / name, bytes);
+    }
     int copy(int disk, unsigned range, bool keep_ini = false, int rows = install_rows) {
         return copy_disk("A:", disk, rows, range, keep_ini, dirs_, ui_);
     }
@@ -42,7 +52,7 @@ protected:
 
     TempMachine machine_;
     fs::path a_, c_;
-    DirectoryTable dirs_ = {"C:\\WINDOWS", "C:\\VORTANE", "C:\\VORTANE\\DATA", "C:\\VORTANE",
+    DirectoryTable dirs_ = {"C:\\WINDOWS", "C:\\VORTANE",       "C:\\VORTANE\\DATA", "C:\\VORTANE",
                             "C:\\BIN",     "C:\\VORTANE\\DATA", "C:\\VORTANE\\SYS"};
     RecordingDiskUi ui_;
 };
@@ -57,12 +67,20 @@ TEST_F(Copy, ProgressOfADiskInOrder) {
 
     EXPECT_EQ(copy(1, 7, /*keep_ini=*/true), 1);
     std::vector<std::string> want = {
-        "text 4001 Copying Disk Number #1", "range 7", "pos 0", "begin wait",
-        "text 4003 " + copying("A:\\W.DLL"), "delta 1",
-        "text 4003 " + copying("A:\\GOOD.EXE"), "delta 1",
+        "text 4001 Copying Disk Number #1",
+        "range 7",
+        "pos 0",
+        "begin wait",
+        "text 4003 " + copying("A:\\W.DLL"),
+        "delta 1",
+        "text 4003 " + copying("A:\\GOOD.EXE"),
+        "delta 1",
         "text 4003 " + error("A:\\MISSING.EXE"),
-        "text 4003 " + copying("A:\\NEXT.DAT"), "delta 1",
-        "end wait", "range 7", "pos 0",
+        "text 4003 " + copying("A:\\NEXT.DAT"),
+        "delta 1",
+        "end wait",
+        "range 7",
+        "pos 0",
     };
     EXPECT_EQ(ui_.calls, want);
     EXPECT_EQ(read_file(installed("WINDOWS/W.DLL")), "w");
@@ -71,7 +89,8 @@ TEST_F(Copy, ProgressOfADiskInOrder) {
     EXPECT_FALSE(fs::exists(installed("VORTANE/MISSING.EXE")));
     EXPECT_FALSE(fs::exists(installed("VORTANE/KVT.INI")));
     // Rows without a list on this disk are still made.
-    for (const char* dir : {"VORTANE/DATA", "BIN", "VORTANE/SYS"}) EXPECT_TRUE(fs::is_directory(installed(dir))) << dir;
+    for (const char* dir : {"VORTANE/DATA", "BIN", "VORTANE/SYS"})
+        EXPECT_TRUE(fs::is_directory(installed(dir))) << dir;
     // The copy leaves the last row's directory current.
     EXPECT_EQ(kvt::current_directory(), "C:\\VORTANE\\SYS");
 }
@@ -85,7 +104,9 @@ TEST_F(Copy, KvtIniIsCopiedUnlessKept) {
             on_disk("AFTER.DLL", "after");
             ui_.calls.clear();
             EXPECT_EQ(copy(1, 2, keep), 1);
-            EXPECT_EQ(fs::exists(installed("WINDOWS/KVT.INI")) || fs::exists(installed("WINDOWS/Kvt.Ini")), !keep)
+            EXPECT_EQ(fs::exists(installed("WINDOWS/KVT.INI")) ||
+                          fs::exists(installed("WINDOWS/Kvt.Ini")),
+                      !keep)
                 << listed << (keep ? " kept" : " replaced");
             EXPECT_EQ(read_file(installed("WINDOWS/AFTER.DLL")), "after");
             EXPECT_EQ(ui_.count("delta 1"), keep ? 1 : 2) << "a kept KVT.INI is not counted";
@@ -96,8 +117,9 @@ TEST_F(Copy, KvtIniIsCopiedUnlessKept) {
 TEST_F(Copy, NamesThatLeaveTheDirectoryAreRefused) {
     std::string overlong(list_name_limit + 1, 'L');
     std::vector<std::string> refused = {
-        "..\\OUT.EXE", "SUB\\..\\..\\OUT.EXE", ".. \\OUT.EXE", "../OUT.EXE", "\\ROOT.EXE",
-        "/ROOT.EXE",   "C:OUT.EXE",           "A:\\ROOT.EXE",
+        "..\\OUT.EXE", "SUB\\..\\..\\OUT.EXE", ".. \\OUT.EXE",
+        "../OUT.EXE",  "\\ROOT.EXE",           "/ROOT.EXE",
+        "C:OUT.EXE",   "A:\\ROOT.EXE",
     };
     std::string list;
     for (const auto& n : refused) list += n + "\r\n";
@@ -119,7 +141,8 @@ TEST_F(Copy, NamesThatLeaveTheDirectoryAreRefused) {
     EXPECT_EQ(ui_.count("delta 1"), 1);
     EXPECT_EQ(read_file(installed("VORTANE/FINE.EXE")), "fine");
     std::vector<std::string> left;
-    for (const auto& e : fs::recursive_directory_iterator(c_)) left.push_back(fs::relative(e.path(), c_).string());
+    for (const auto& e : fs::recursive_directory_iterator(c_))
+        left.push_back(fs::relative(e.path(), c_).string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"BIN", "VORTANE", "VORTANE/DATA", "VORTANE/FINE.EXE",
                                               "VORTANE/SYS", "WINDOWS"}));
@@ -143,8 +166,9 @@ TEST_F(Copy, SourcesThatCannotBeReadFailAndTheRunGoesOn) {
 
     EXPECT_EQ(copy(1, 4), 1);
     EXPECT_EQ(ui_.texts(file_line),
-              (std::vector<std::string>{error("A:\\GONE.EXE"), error("A:\\ADIR"), copying("A:\\DAMAGED.EXE"),
-                                        error("A:\\DAMAGED.EXE"), copying("A:\\LAST.EXE")}));
+              (std::vector<std::string>{error("A:\\GONE.EXE"), error("A:\\ADIR"),
+                                        copying("A:\\DAMAGED.EXE"), error("A:\\DAMAGED.EXE"),
+                                        copying("A:\\LAST.EXE")}));
     EXPECT_EQ(ui_.count("delta 1"), 1);
     EXPECT_FALSE(fs::exists(installed("VORTANE/DAMAGED.EXE"))) << "no partial copy is left";
     EXPECT_FALSE(fs::exists(installed("VORTANE/ADIR")));
@@ -152,23 +176,60 @@ TEST_F(Copy, SourcesThatCannotBeReadFailAndTheRunGoesOn) {
     EXPECT_EQ(kvt::testing::live_global_blocks(), 0);
 }
 
+// The file system takes no more than `bytes` of any one file while it lives, as a full disk.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+
+  private:
+    rlimit saved_{};
+    void (*old_handler_)(int) = nullptr;
+};
+
 TEST_F(Copy, DestinationsThatCannotBeWrittenFailAndTheRunGoesOn) {
     on_disk("KVT.LS1", "FULL.EXE\r\nBUSY.EXE\r\nLAST.EXE\r\n");
-    on_disk("FULL.EXE", pattern(50000));
+    on_disk("FULL.EXE", pattern(3 * copy_buffer_size));
     on_disk("BUSY.EXE", "busy");
     on_disk("LAST.EXE", "last");
-    // A destination on a full disk, and one whose name a directory holds.
-    fs::create_directories(installed("VORTANE/BUSY.EXE"));
-    fs::create_symlink("/dev/full", installed("VORTANE/FULL.EXE"));
+    write_file(installed("VORTANE/FULL.EXE"), "an older copy");
+    fs::create_directories(installed("VORTANE/BUSY.EXE"));  // the name is held by a directory
 
-    EXPECT_EQ(copy(1, 3), 1);
+    int result;
+    {
+        FileSizeLimit full(2 * copy_buffer_size + 100);  // the third write does not fit
+        result = copy(1, 3);
+    }
+    EXPECT_EQ(result, 1);
     EXPECT_EQ(ui_.texts(file_line),
-              (std::vector<std::string>{copying("A:\\FULL.EXE"), error("A:\\FULL.EXE"), copying("A:\\BUSY.EXE"),
-                                        error("A:\\BUSY.EXE"), copying("A:\\LAST.EXE")}));
+              (std::vector<std::string>{copying("A:\\FULL.EXE"), error("A:\\FULL.EXE"),
+                                        copying("A:\\BUSY.EXE"), error("A:\\BUSY.EXE"),
+                                        copying("A:\\LAST.EXE")}));
     EXPECT_EQ(ui_.count("delta 1"), 1);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(installed("VORTANE/FULL.EXE")))) << "the partial destination is removed";
+    EXPECT_FALSE(fs::exists(installed("VORTANE/FULL.EXE"))) << "the partial destination is removed";
     EXPECT_TRUE(fs::is_directory(installed("VORTANE/BUSY.EXE")));
     EXPECT_EQ(read_file(installed("VORTANE/LAST.EXE")), "last");
+}
+
+TEST_F(Copy, ALinkInTheWayIsReplacedNotWrittenThrough) {
+    on_disk("KVT.LS1", "LINKED.EXE\r\n");
+    on_disk("LINKED.EXE", "new");
+    write_file(c_ / "ELSEWHERE", "keep me");
+    fs::create_directories(installed("VORTANE"));
+    fs::create_symlink(c_ / "ELSEWHERE", installed("VORTANE/LINKED.EXE"));
+    EXPECT_EQ(copy(1, 1), 1);
+    EXPECT_FALSE(fs::is_symlink(installed("VORTANE/LINKED.EXE")));
+    EXPECT_EQ(read_file(installed("VORTANE/LINKED.EXE")), "new");
+    EXPECT_EQ(read_file(c_ / "ELSEWHERE"), "keep me");
 }
 
 TEST_F(Copy, ReadOnlyTargetDirectory) {
@@ -183,8 +244,9 @@ TEST_F(Copy, ReadOnlyTargetDirectory) {
     int result = copy(1, 2);
     fs::permissions(installed("VORTANE"), fs::perms::owner_all);
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(ui_.texts(file_line), (std::vector<std::string>{copying("A:\\A.EXE"), error("A:\\A.EXE"),
-                                                              copying("A:\\B.DAT")}));
+    EXPECT_EQ(
+        ui_.texts(file_line),
+        (std::vector<std::string>{copying("A:\\A.EXE"), error("A:\\A.EXE"), copying("A:\\B.DAT")}));
     EXPECT_EQ(read_file(installed("VORTANE/DATA/B.DAT")), "b");
 }
 
@@ -215,7 +277,8 @@ TEST_F(Copy, NoMemoryForTheBufferEndsTheDisk) {
     EXPECT_EQ(copy(1, 3), 0);
     std::vector<std::string> tail(ui_.calls.end() - 4, ui_.calls.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"text 4003 " + copying("A:\\A.EXE"),
-                                              std::string("message ") + no_memory_text, "delta 1", "end wait"}));
+                                              std::string("message ") + no_memory_text, "delta 1",
+                                              "end wait"}));
     EXPECT_FALSE(fs::exists(installed("VORTANE/A.EXE"))) << "no empty file stands for the program";
     EXPECT_FALSE(fs::exists(installed("VORTANE/B.EXE")));
     EXPECT_FALSE(fs::exists(installed("BIN")));
@@ -223,8 +286,14 @@ TEST_F(Copy, NoMemoryForTheBufferEndsTheDisk) {
 }
 
 TEST_F(Copy, FilesArrivePreciselyWhateverTheirLength) {
-    const std::size_t sizes[] = {0, 1, copy_buffer_size - 1, copy_buffer_size, copy_buffer_size + 1,
-                                 2 * copy_buffer_size + 6000, 3 * copy_buffer_size, 1 << 20};
+    const std::size_t sizes[] = {0,
+                                 1,
+                                 copy_buffer_size - 1,
+                                 copy_buffer_size,
+                                 copy_buffer_size + 1,
+                                 2 * copy_buffer_size + 6000,
+                                 3 * copy_buffer_size,
+                                 1 << 20};
     std::string list;
     for (std::size_t i = 0; i < std::size(sizes); ++i) {
         std::string name = "F" + std::to_string(i) + ".DAT";
@@ -238,7 +307,8 @@ TEST_F(Copy, FilesArrivePreciselyWhateverTheirLength) {
     EXPECT_EQ(copy(2, static_cast<unsigned>(std::size(sizes))), 1);
     for (std::size_t i = 0; i < std::size(sizes); ++i) {
         std::string name = "F" + std::to_string(i) + ".DAT";
-        EXPECT_EQ(read_file(installed("VORTANE/DATA/" + name)), pattern(sizes[i], static_cast<unsigned>(i)))
+        EXPECT_EQ(read_file(installed("VORTANE/DATA/" + name)),
+                  pattern(sizes[i], static_cast<unsigned>(i)))
             << sizes[i] << " bytes";
     }
     EXPECT_EQ(kvt::testing::live_global_blocks(), 0);

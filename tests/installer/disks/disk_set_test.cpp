@@ -25,7 +25,7 @@ TEST(DiskNames, ListNamesAndPathForms) {
 }
 
 class Drive : public ::testing::Test {
-protected:
+  protected:
     // Puts a disk holding exactly `names` (empty files) into drive A:.
     void insert(const std::vector<std::string>& names) {
         fs::remove_all(a_);
@@ -65,7 +65,8 @@ TEST_F(Drive, IdentifiesTheDiskAskedFor) {
     };
     for (const auto& tc : cases) {
         insert(tc.files);
-        std::string what = "disk " + std::to_string(tc.disk) + (tc.update ? " (update) with" : " with");
+        std::string what =
+            "disk " + std::to_string(tc.disk) + (tc.update ? " (update) with" : " with");
         for (const auto& f : tc.files) what += " " + f;
         EXPECT_EQ(identify_disk("A:", tc.disk, tc.update), tc.want) << what;
     }
@@ -100,8 +101,8 @@ TEST_F(Drive, UpdateCountIsTheNumberInTheFirstThreeBytes) {
         const char* bytes;  // nullptr: no marker on the disk
         int want;
     } cases[] = {
-        {"12\r\n", 12}, {"7\r\n", 7}, {"9", 9}, {"123", 123}, {"1234\r\n", 123}, {" 5\r\n", 5},
-        {"  7", 7},     {"1 2", 1},   {"X3", 0}, {"", 0},      {"-4\r\n", 0},    {nullptr, 0},
+        {"12\r\n", 12}, {"7\r\n", 7}, {"9", 9},  {"123", 123}, {"1234\r\n", 123}, {" 5\r\n", 5},
+        {"  7", 7},     {"1 2", 1},   {"X3", 0}, {"", 0},      {"-4\r\n", 0},     {nullptr, 0},
     };
     for (const auto& tc : cases) {
         insert({"KVT.LS3"});

@@ -48,7 +48,7 @@ std::vector<Listed> manifest() {
 }
 
 class GeneratedDisks : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(fs::exists(generated / "manifest.tsv")) << generated;
         c_ = machine_.map_drive('C', "c");
@@ -61,7 +61,7 @@ protected:
 
     TempMachine machine_;
     fs::path c_;
-    DirectoryTable dirs_ = {"C:\\WINDOWS", "C:\\VORTANE", "C:\\VORTANE\\DATA", "C:\\VORTANE",
+    DirectoryTable dirs_ = {"C:\\WINDOWS", "C:\\VORTANE",       "C:\\VORTANE\\DATA", "C:\\VORTANE",
                             "C:\\BIN",     "C:\\VORTANE\\DATA", "C:\\VORTANE\\SYS"};
 };
 
@@ -93,14 +93,17 @@ TEST_F(GeneratedDisks, InstallationThenUpdateLeaveEveryListedFileInPlace) {
         RecordingDiskUi ui;
         ASSERT_EQ(copy_disk("A:", n, install_rows, filesOnDisk[n], false, dirs_, ui), 1) << disk;
         EXPECT_EQ(ui.count("delta 1"), filesOnDisk[n]) << disk << ": the bar runs to its end";
-        for (const auto& text : ui.texts(file_line)) EXPECT_EQ(text.rfind("Copying ", 0), 0u) << text;
+        for (const auto& text : ui.texts(file_line))
+            EXPECT_EQ(text.rfind("Copying ", 0), 0u) << text;
     }
     for (const auto& l : listed) {
         if (l.disk.rfind("disk", 0) != 0) continue;
-        EXPECT_EQ(read_file(host(l.row, l.name)), read_file(generated / l.disk / l.name)) << l.disk << " " << l.name;
+        EXPECT_EQ(read_file(host(l.row, l.name)), read_file(generated / l.disk / l.name))
+            << l.disk << " " << l.name;
         EXPECT_EQ(fs::file_size(host(l.row, l.name)), l.size) << l.name;
     }
-    EXPECT_FALSE(fs::exists(host(0, "FEEDSIG.DLL"))) << "the feed library is the installer's to copy";
+    EXPECT_FALSE(fs::exists(host(0, "FEEDSIG.DLL")))
+        << "the feed library is the installer's to copy";
 
     write_file(host(0, "KVT.INI"), "[KVT]\r\nInstalled=Y\r\n");
     for (int n = 1; n <= 2; ++n) {
@@ -108,14 +111,17 @@ TEST_F(GeneratedDisks, InstallationThenUpdateLeaveEveryListedFileInPlace) {
         insert(disk);
         int count = update_file_count("A:", n);
         RecordingDiskUi ui;
-        ASSERT_EQ(copy_disk("A:", n, update_rows, static_cast<unsigned>(count), true, dirs_, ui), 1) << disk;
+        ASSERT_EQ(copy_disk("A:", n, update_rows, static_cast<unsigned>(count), true, dirs_, ui), 1)
+            << disk;
         EXPECT_EQ(ui.count("delta 1"), count) << disk;
     }
     for (const auto& l : listed) {
         if (l.disk.rfind("update", 0) != 0 || !l.copied) continue;
-        EXPECT_EQ(read_file(host(l.row, l.name)), read_file(generated / l.disk / l.name)) << l.disk << " " << l.name;
+        EXPECT_EQ(read_file(host(l.row, l.name)), read_file(generated / l.disk / l.name))
+            << l.disk << " " << l.name;
     }
-    EXPECT_EQ(read_file(host(0, "KVT.INI")), "[KVT]\r\nInstalled=Y\r\n") << "an update keeps the settings";
+    EXPECT_EQ(read_file(host(0, "KVT.INI")), "[KVT]\r\nInstalled=Y\r\n")
+        << "an update keeps the settings";
     EXPECT_FALSE(fs::exists(host(6, "SYSTEM16.KVS")));
 }
 

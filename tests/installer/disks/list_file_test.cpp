@@ -31,7 +31,9 @@ TEST(ListFile, NamesFromLines) {
         {"empty lines", "\r\n\r\n\r\nX.DAT\r\n\r\n\n\r", {"X.DAT"}},
         {"empty list", "", {}},
         {"only line ends", "\r\n\n\r", {}},
-        {"blanks and 8-bit bytes are kept", " A.EXE\r\n\xe9T\xc9.DAT\r\n", {" A.EXE", "\xe9T\xc9.DAT"}},
+        {"blanks and 8-bit bytes are kept",
+         " A.EXE\r\n\xe9T\xc9.DAT\r\n",
+         {" A.EXE", "\xe9T\xc9.DAT"}},
         {"a NUL is a character", std::string("A\0B\r\n", 5), {std::string("A\0B", 3)}},
     };
     for (const auto& tc : cases) EXPECT_EQ(texts(list_names(tc.bytes)), tc.names) << tc.what;
@@ -71,7 +73,8 @@ TEST(ListFile, OpenFileIsReadNameByNameAcrossReadPieces) {
     std::string bytes;
     std::vector<std::string> want;
     for (int i = 0; i < 300; ++i) {  // far more than one read's worth, names cut at every offset
-        std::string name = "FILE" + std::to_string(i) + std::string(static_cast<std::size_t>(i % 7), 'X') + ".DAT";
+        std::string name =
+            "FILE" + std::to_string(i) + std::string(static_cast<std::size_t>(i % 7), 'X') + ".DAT";
         want.push_back(name);
         bytes += name + (i % 3 ? "\r\n" : "\r");
     }

@@ -9,14 +9,18 @@
 namespace kvt::test {
 
 class RecordingDiskUi : public installer::DiskUi {
-public:
+  public:
     std::vector<std::string> calls;
 
     void set_text(int control, const std::string& text) override {
         calls.push_back("text " + std::to_string(control) + " " + text);
     }
-    void set_bar_range(unsigned range) override { calls.push_back("range " + std::to_string(range)); }
-    void set_bar_pos(unsigned position) override { calls.push_back("pos " + std::to_string(position)); }
+    void set_bar_range(unsigned range) override {
+        calls.push_back("range " + std::to_string(range));
+    }
+    void set_bar_pos(unsigned position) override {
+        calls.push_back("pos " + std::to_string(position));
+    }
     void delta_pos(unsigned delta) override { calls.push_back("delta " + std::to_string(delta)); }
     void begin_wait() override { calls.push_back("begin wait"); }
     void end_wait() override { calls.push_back("end wait"); }
