@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const auto& arg : command.args) {
             std::string stem = name_stem(arg);
             if (stem.empty() || stem.size() > 40 ||
-                stem.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") != std::string::npos ||
+                stem.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") !=
+                    std::string::npos ||
                 stem.find("--") != std::string::npos)
                 std::abort();
             std::string shown = display_text(arg);

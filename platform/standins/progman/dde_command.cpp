@@ -4,13 +4,17 @@ namespace kvt::progman {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 bool is_name_char(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
@@ -19,7 +23,7 @@ std::string_view trim(std::string_view s) {
 }
 
 class Reader {
-public:
+  public:
     explicit Reader(std::string_view text) : text_(text) {}
 
     ParsedExecute read() {
@@ -39,7 +43,7 @@ public:
         return result;
     }
 
-private:
+  private:
     ParsedExecute failure() const {
         ParsedExecute result;
         result.error_offset = pos_;
@@ -144,7 +148,9 @@ private:
 
 }  // namespace
 
-ParsedExecute parse_execute(std::string_view text) { return Reader(text).read(); }
+ParsedExecute parse_execute(std::string_view text) {
+    return Reader(text).read();
+}
 
 bool same_command_name(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

@@ -41,7 +41,9 @@ std::string name_stem(std::string_view name) {
     return stem;
 }
 
-std::string group_file_stem(std::string_view group) { return "kvt-" + name_stem(group); }
+std::string group_file_stem(std::string_view group) {
+    return "kvt-" + name_stem(group);
+}
 
 std::string item_file_stem(std::string_view group, std::string_view title) {
     return group_file_stem(group) + "--" + name_stem(title);

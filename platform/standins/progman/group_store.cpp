@@ -81,12 +81,15 @@ bool GroupStore::add_item(std::string_view group, std::string_view command_line,
     if (name.empty()) return refuse("an item needs a title");
 
     ItemLaunch launch = launch_for(command_line, finder_, kvt_home_);
-    std::string text = "[Desktop Entry]\n"
-                       "Type=Application\n"
-                       "Version=1.0\n"
-                       "Name=" + escape_value(name) + "\n"
-                       "Exec=" + exec_value(launch.argv) + "\n" +
-                       (launch.terminal ? "Terminal=true\n" : "Terminal=false\n");
+    std::string text =
+        "[Desktop Entry]\n"
+        "Type=Application\n"
+        "Version=1.0\n"
+        "Name=" +
+        escape_value(name) +
+        "\n"
+        "Exec=" +
+        exec_value(launch.argv) + "\n" + (launch.terminal ? "Terminal=true\n" : "Terminal=false\n");
     fs::path entry = item_file(group, name);
     if (!write_file_atomically(entry, text, &error_)) return false;
     // The submenu lists its entries, so it is written again with the new one; the group's
@@ -97,10 +100,12 @@ bool GroupStore::add_item(std::string_view group, std::string_view command_line,
 }
 
 bool GroupStore::write_directory_entry(std::string_view group) {
-    std::string text = "[Desktop Entry]\n"
-                       "Type=Directory\n"
-                       "Version=1.0\n"
-                       "Name=" + escape_value(std::string(trim(display_text(group)))) + "\n";
+    std::string text =
+        "[Desktop Entry]\n"
+        "Type=Directory\n"
+        "Version=1.0\n"
+        "Name=" +
+        escape_value(std::string(trim(display_text(group)))) + "\n";
     return write_file_atomically(directory_file(group), text, &error_);
 }
 
@@ -122,13 +127,19 @@ bool GroupStore::write_menu(std::string_view group) {
         "<Menu>\n"
         "  <Name>Applications</Name>\n"
         "  <Menu>\n"
-        "    <Name>" + xml_escape(stem) + "</Name>\n"
-        "    <Directory>" + xml_escape(stem) + ".directory</Directory>\n"
+        "    <Name>" +
+        xml_escape(stem) +
+        "</Name>\n"
+        "    <Directory>" +
+        xml_escape(stem) +
+        ".directory</Directory>\n"
         "    <Include>\n";
-    for (const auto& file : entries) text += "      <Filename>" + xml_escape(file) + "</Filename>\n";
-    text += "    </Include>\n"
-            "  </Menu>\n"
-            "</Menu>\n";
+    for (const auto& file : entries)
+        text += "      <Filename>" + xml_escape(file) + "</Filename>\n";
+    text +=
+        "    </Include>\n"
+        "  </Menu>\n"
+        "</Menu>\n";
     return write_file_atomically(menu_file(group), text, &error_);
 }
 

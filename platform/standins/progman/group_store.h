@@ -16,7 +16,7 @@
 namespace kvt::progman {
 
 class GroupStore {
-public:
+  public:
     GroupStore(DesktopPaths paths, ProgramFinder finder, std::string kvt_home = {})
         : paths_(std::move(paths)), finder_(std::move(finder)), kvt_home_(std::move(kvt_home)) {}
     // The desktop of the user, our programs beside the running one or on PATH, and KVT_HOME.
@@ -39,7 +39,7 @@ public:
     // The entry of an item with its title as add_item settled it.
     std::filesystem::path item_file(std::string_view group, std::string_view title) const;
 
-private:
+  private:
     bool write_directory_entry(std::string_view group);
     bool write_menu(std::string_view group);
     bool refuse(std::string why);

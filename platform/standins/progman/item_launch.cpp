@@ -30,7 +30,9 @@ std::string upper(std::string_view s) {
     return out;
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // The program part of a DOS command line: up to the first blank, or the quoted text when the
 // line starts with a quote.
@@ -87,7 +89,8 @@ std::optional<fs::path> ProgramFinder::find(std::string_view name) const {
 
 std::optional<std::string> our_program_for(std::string_view dos_program) {
     std::size_t cut = dos_program.find_last_of("\\/:");
-    std::string name = upper(cut == std::string_view::npos ? dos_program : dos_program.substr(cut + 1));
+    std::string name =
+        upper(cut == std::string_view::npos ? dos_program : dos_program.substr(cut + 1));
     if (name.size() > 4 && name.ends_with(".EXE")) name.resize(name.size() - 4);
     for (const auto& p : our_programs)
         if (name == p.windows_name) return std::string(p.linux_name);

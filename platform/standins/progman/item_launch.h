@@ -18,7 +18,7 @@ inline constexpr std::string_view unsupported_launcher = "kvt-unsupported";
 
 // Finds our programs: beside the running program first, then on PATH.
 class ProgramFinder {
-public:
+  public:
     explicit ProgramFinder(std::vector<std::filesystem::path> dirs) : dirs_(std::move(dirs)) {}
     static ProgramFinder from_environment();
 
@@ -26,7 +26,7 @@ public:
     std::optional<std::filesystem::path> find(std::string_view name) const;
     const std::vector<std::filesystem::path>& dirs() const { return dirs_; }
 
-private:
+  private:
     std::vector<std::filesystem::path> dirs_;
 };
 

@@ -17,7 +17,8 @@ ProgmanCommands::Outcome ProgmanCommands::execute(std::string_view text) {
     Outcome outcome;
     ParsedExecute parsed = parse_execute(text);
     if (!parsed.ok) {
-        outcome.error = "syntax error at " + std::to_string(parsed.error_offset) + ": " + parsed.error;
+        outcome.error =
+            "syntax error at " + std::to_string(parsed.error_offset) + ": " + parsed.error;
         return outcome;
     }
     for (const auto& command : parsed.commands) {

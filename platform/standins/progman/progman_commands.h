@@ -18,7 +18,7 @@
 namespace kvt::progman {
 
 class ProgmanCommands {
-public:
+  public:
     explicit ProgmanCommands(GroupStore& store) : store_(store) {}
 
     struct Outcome {
@@ -34,7 +34,7 @@ public:
 
     const std::string& current_group() const { return current_group_; }
 
-private:
+  private:
     bool run(const DdeCommand& command, Outcome& outcome);
 
     GroupStore& store_;

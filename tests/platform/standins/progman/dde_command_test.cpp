@@ -43,17 +43,17 @@ TEST(DdeCommandParser, RefusesMalformedTextWhole) {
     const Case cases[] = {
         {"", 0},
         {"   ", 3},
-        {"creategroup(A)", 0},                      // no brackets
-        {"[creategroup(A)", 15},                    // no closing bracket
-        {"[creategroup(A]", 14},                    // no closing parenthesis
-        {"[creategroup(A)] trailing", 17},          // text after the last command
-        {"[additem(X.EXE,\"unterminated)]", 15},    // quote never closed
-        {"[additem(X.EXE,\"T\" junk)]", 19},        // text after a quoted argument
-        {"[additem(X\"Y\")]", 10},                  // quote inside a bare argument
-        {"[(A)]", 1},                               // no command name
-        {"[create-group(A)]", 7},                   // not a name character
+        {"creategroup(A)", 0},                    // no brackets
+        {"[creategroup(A)", 15},                  // no closing bracket
+        {"[creategroup(A]", 14},                  // no closing parenthesis
+        {"[creategroup(A)] trailing", 17},        // text after the last command
+        {"[additem(X.EXE,\"unterminated)]", 15},  // quote never closed
+        {"[additem(X.EXE,\"T\" junk)]", 19},      // text after a quoted argument
+        {"[additem(X\"Y\")]", 10},                // quote inside a bare argument
+        {"[(A)]", 1},                             // no command name
+        {"[create-group(A)]", 7},                 // not a name character
         {"[creategroup(A)][", 17},
-        {"[creategroup(A][additem(B)]", 14},      // a cut command does not swallow the next
+        {"[creategroup(A][additem(B)]", 14},  // a cut command does not swallow the next
     };
     for (const auto& c : cases) {
         auto parsed = parse_execute(c.text);

@@ -96,7 +96,7 @@ inline std::optional<std::string> key_value(const fs::path& file, const std::str
 }
 
 class TempDesktop {
-public:
+  public:
     TempDesktop() {
         char pattern[] = "/tmp/kvt-progman-XXXXXX";
         root_ = ::mkdtemp(pattern);
@@ -146,7 +146,7 @@ public:
         return out;
     }
 
-private:
+  private:
     fs::path root_;
 };
 

@@ -40,12 +40,14 @@ TEST(DesktopText, DisplayTextIsUtf8WithoutControls) {
     };
     const Case cases[] = {
         {"Vortane Charts", "Vortane Charts"},
-        {"Caf\xC3\xA9", "Caf\xC3\xA9"},                       // already UTF-8
+        {"Caf\xC3\xA9", "Caf\xC3\xA9"},  // already UTF-8
         {"Caf\xE9 \x80 \x93x\x94", "Caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D"},  // 1252
-        {"bad\x81", "bad\xEF\xBF\xBD"},                       // undefined in 1252
-        {"\xC0\xAF", "\xC3\x80\xC2\xAF"},                     // overlong UTF-8 is not UTF-8
-        {"\xE2\x82", "\xC3\xA2\xE2\x80\x9A"},                 // cut short
-        {"a\tb\nc\rd\x7F" "e", "a b c d e"},
+        {"bad\x81", "bad\xEF\xBF\xBD"},        // undefined in 1252
+        {"\xC0\xAF", "\xC3\x80\xC2\xAF"},      // overlong UTF-8 is not UTF-8
+        {"\xE2\x82", "\xC3\xA2\xE2\x80\x9A"},  // cut short
+        {"a\tb\nc\rd\x7F"
+         "e",
+         "a b c d e"},
     };
     for (const auto& c : cases) EXPECT_EQ(display_text(c.in), c.out) << c.in;
 }
@@ -75,7 +77,8 @@ TEST(DesktopFileNames, NamesFromDisksCannotLeaveTheirDirectory) {
     for (const auto& c : cases) {
         std::string stem = name_stem(c.name);
         EXPECT_EQ(stem, c.stem) << c.name;
-        EXPECT_EQ(stem.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-"), std::string::npos);
+        EXPECT_EQ(stem.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-"),
+                  std::string::npos);
         EXPECT_EQ(stem.find("--"), std::string::npos);
         EXPECT_FALSE(stem.empty());
         EXPECT_LE(stem.size(), 40u);

@@ -48,7 +48,7 @@ void expect_all_valid(const TempDesktop& d) {
 }
 
 class GroupStoreTest : public ::testing::Test {
-protected:
+  protected:
     TempDesktop desktop;
 };
 
@@ -87,11 +87,11 @@ TEST_F(GroupStoreTest, EachExecLineStartsTheItemsProgram) {
     ASSERT_FALSE(gio.empty()) << "gio (libglib2.0-bin) is needed";
     fs::path record = desktop.root() / "record";
     desktop.recorder("kvt-unsupported", record);
-    desktop.script("orbanex", "printf '%s\\0' \"KVT_HOME=$KVT_HOME\" \"$@\" > '" +
-                                  record.string() + "'\n: > '" + record.string() + ".done'\n");
+    desktop.script("orbanex", "printf '%s\\0' \"KVT_HOME=$KVT_HOME\" \"$@\" > '" + record.string() +
+                                  "'\n: > '" + record.string() + ".done'\n");
     // The launcher opens a terminal for our programs; this one notes that and runs the rest.
-    desktop.script("xterm", ": > '" + (desktop.root() / "terminal").string() +
-                                "'\nshift\nexec \"$@\"\n");
+    desktop.script("xterm",
+                   ": > '" + (desktop.root() / "terminal").string() + "'\nshift\nexec \"$@\"\n");
     fs::create_symlink(tool("env"), desktop.bin() / "env");
     const std::string home = (desktop.root() / "kvt home").string();
     GroupStore store = desktop.store(home);
@@ -104,7 +104,8 @@ TEST_F(GroupStoreTest, EachExecLineStartsTheItemsProgram) {
     const std::vector<Case> cases = {
         {R"(D:\VORTANE\VORTANE.EXE)", {R"(D:\VORTANE\VORTANE.EXE)"}, false},
         {R"(C:\PROG\TOOL.EXE /a "b c" $HOME `id` 100% ;x)",
-         {R"(C:\PROG\TOOL.EXE /a "b c" $HOME `id` 100% ;x)"}, false},
+         {R"(C:\PROG\TOOL.EXE /a "b c" $HOME `id` 100% ;x)"},
+         false},
         {"  TOOL.EXE\tx  ", {"TOOL.EXE x"}, false},
         {"C:\\IT'S\\\xC9T\xC9.EXE", {"C:\\IT'S\\\xC3\x89T\xC3\x89.EXE"}, false},
         {R"(D:\VORTANE\ORBANEX.EXE)", {"KVT_HOME=" + home}, true},
@@ -186,7 +187,8 @@ TEST_F(GroupStoreTest, TheSameTitleReplacesAndGroupsStayApart) {
     EXPECT_EQ(key_value(store.item_file("Vortane", "Charts"), "Name"), "CHARTS");
     EXPECT_EQ(key_value(store.item_file("Vortane", "Charts"), "Exec"),
               R"(kvt-unsupported "C:\\\\C.EXE")");
-    EXPECT_EQ(key_value(store.item_file("Vor", "Charts"), "Exec"), R"(kvt-unsupported "C:\\\\A.EXE")");
+    EXPECT_EQ(key_value(store.item_file("Vor", "Charts"), "Exec"),
+              R"(kvt-unsupported "C:\\\\A.EXE")");
 }
 
 TEST_F(GroupStoreTest, AnItemWithoutATitleTakesItsProgramsName) {

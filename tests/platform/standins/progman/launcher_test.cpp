@@ -12,11 +12,12 @@ constexpr const char* launcher = KVT_UNSUPPORTED_PATH;
 
 TEST(UnsupportedLauncher, SaysOnStandardErrorWhichProgramCannotRun) {
     TempDesktop d;
-    RunResult r = run({launcher, R"(D:\VORTANE\VORTANE.EXE)", "/x"},
-                      {{"PATH", d.bin().string()}, {"DISPLAY", std::nullopt},
-                       {"WAYLAND_DISPLAY", std::nullopt}});
+    RunResult r = run(
+        {launcher, R"(D:\VORTANE\VORTANE.EXE)", "/x"},
+        {{"PATH", d.bin().string()}, {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.output.find(R"(kvt-unsupported: The Windows program D:\VORTANE\VORTANE.EXE /x cannot run)"),
+    EXPECT_NE(r.output.find(
+                  R"(kvt-unsupported: The Windows program D:\VORTANE\VORTANE.EXE /x cannot run)"),
               std::string::npos)
         << r.output;
 
@@ -35,9 +36,16 @@ TEST(UnsupportedLauncher, FromADesktopItAlsoShowsTheMessage) {
     };
     const Case cases[] = {
         {"notify-send first", true, true, {{"DISPLAY", ":9"}}, "notify-send"},
-        {"xmessage without notify-send", false, true, {{"WAYLAND_DISPLAY", "wayland-9"}}, "xmessage"},
+        {"xmessage without notify-send",
+         false,
+         true,
+         {{"WAYLAND_DISPLAY", "wayland-9"}},
+         "xmessage"},
         {"neither installed", false, false, {{"DISPLAY", ":9"}}, nullptr},
-        {"no display", true, true, {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}},
+        {"no display",
+         true,
+         true,
+         {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}},
          nullptr},
     };
     for (const auto& c : cases) {

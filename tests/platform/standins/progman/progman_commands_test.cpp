@@ -9,7 +9,7 @@ using namespace kvt::progman;
 using namespace kvt::progman::test;
 
 class ProgmanCommandsTest : public ::testing::Test {
-protected:
+  protected:
     TempDesktop desktop;
     GroupStore store = desktop.store();
     ProgmanCommands commands{store};
@@ -64,7 +64,7 @@ TEST_F(ProgmanCommandsTest, RefusalsStopAtTheFirstFailure) {
         {"[creategroup(A)] [additem(X.EXE,\"X)]", {}},
         // A command that fails ends the execute; what came before it stays done.
         {"[creategroup(A)][bogus(1)][additem(X.EXE,\"X\")]", {menu, dir}},
-        {"[additem(X.EXE,\"X\")]", {}},                 // no group yet
+        {"[additem(X.EXE,\"X\")]", {}},  // no group yet
         {"[creategroup()]", {}},
         {"[creategroup(A,B,C)]", {}},
         {"[creategroup(A)][additem(,\"X\")]", {menu, dir}},
