@@ -18,9 +18,11 @@ struct OurProgram {
     std::string_view windows_name;  // upper case, without ".EXE"
     std::string_view linux_name;
 };
-constexpr std::array<OurProgram, 2> our_programs{{
+// The installation's "Setup" item names the setup program as the disks ship it (QNDSETUP.EXE).
+constexpr std::array<OurProgram, 3> our_programs{{
     {"ORBANEX", "orbanex"},
     {"KVTSETUP", "kvtsetup"},
+    {"QNDSETUP", "kvtsetup"},
 }};
 
 std::string upper(std::string_view s) {

@@ -102,6 +102,7 @@ TEST(ItemLaunch, OurProgramsByTheirWindowsNames) {
         {"orbanex.exe", "orbanex"},
         {"C:ORBANEX", "orbanex"},
         {R"(D:\VORTANE\KVTSETUP.EXE)", "kvtsetup"},
+        {R"(D:\VORTANE\qndsetup.exe)", "kvtsetup"},
         {R"(D:\VORTANE\VORTANE.EXE)", std::nullopt},
         {R"(D:\ORBANEX.EXE\OTHER.EXE)", std::nullopt},
         {"ORBANEX.COM", std::nullopt},
