@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "scripted_backend.h"
+#include "winsupport/test_mess.h"
+
+using kvt::winsupport::TestMess;
+
+namespace {
+
+TEST(TestMess, FreshObjectShowsDebug1AsASystemModalOkCancelBox) {
+    kvt::test::WindowSystemFixture ws;
+    auto box = TestMess::create();
+    EXPECT_EQ(box->hWnd(), 0);
+    EXPECT_STREQ(box->debugText(), "Debug 1");
+    EXPECT_STREQ(box->title(), "Message 1");
+    EXPECT_EQ(box->boxstyle(), 0x1001u);
+
+    ws.backend.key(kvt::Key::Enter);
+    EXPECT_EQ(box->display(), kvt::IDOK);
+    ASSERT_FALSE(ws.backend.transcript.empty());
+    EXPECT_EQ(ws.backend.transcript.back(), "message Debug 1");
+}
+
+TEST(TestMess, KeepsThePointerSoTheBufferAtDisplayTimeIsShown) {
+    kvt::test::WindowSystemFixture ws;
+    auto box = TestMess::create();
+    char buffer[256] = "first";
+    TestMess& same = box->debugText(buffer);
+    EXPECT_EQ(&same, box.get());
+    EXPECT_EQ(&box->hWnd(0).title("Message 1").boxstyle(0x1001), box.get());
+    std::strcpy(buffer, "Conversion Finished");
+    ws.backend.key(kvt::Key::Escape);  // Cancel closes it just as OK does
+    EXPECT_EQ(box->display(), kvt::IDCANCEL);
+    EXPECT_EQ(ws.backend.transcript.back(), "message Conversion Finished");
+}
+
+}  // namespace
