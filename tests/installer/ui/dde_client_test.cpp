@@ -201,3 +201,52 @@ TEST_F(DdeClientTest, OtherMessagesWaitWhileTheAnswerIsAwaited) {
 }
 
 }  // namespace
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "progman/progman_server.h"
+
+namespace {
+
+// The real stand-in, started the way the installation starts it, on a desktop in a temporary
+// directory.
+class DdeWithProgmanTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kvt-dde-XXXXXX";
+        root = ::mkdtemp(pattern);
+        ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        ::unsetenv("KVT_PROGMAN");
+        kvt::progman::register_progman();
+        ASSERT_NE(ddeInit(1, 0), 0);
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+    test::WindowSystemFixture ws;
+    std::filesystem::path root;
+};
+
+TEST_F(DdeWithProgmanTest, TheGroupIsMadeAndProgramManagerLeavesOnExit) {
+    HWND server = ddeInitiate("PROGMAN", "PROGMAN");
+    ASSERT_NE(server, 0);
+    EXPECT_EQ(
+        std::count(ws.backend.transcript.begin(), ws.backend.transcript.end(), "exec PROGMAN"), 1);
+    EXPECT_EQ(ddeExec(server, "[creategroup(Vortane)]"), 0x8000);
+    EXPECT_EQ(ddeExec(server, "[additem(D:\\VORTANE\\VORTANE.EXE,\"Vortane Charts\",,0)]"), 0x8000);
+    EXPECT_EQ(ddeExec(server, "[additem(D:\\X.EXE"), 0);  // refused: a syntax error
+    EXPECT_EQ(ddeExec(server, "[ExitProgman(1)]"), 0x8000);
+    ws.pump();  // its terminate arrives and is answered
+    EXPECT_FALSE(IsWindow(server));
+    EXPECT_EQ(dde_server_window(), 0);
+    EXPECT_TRUE(std::filesystem::exists(root / "data" / "applications" /
+                                        "kvt-vortane--vortane-charts.desktop"));
+}
+
+TEST_F(DdeWithProgmanTest, ProgramManagerTurnedOffGivesNoConversation) {
+    ::setenv("KVT_PROGMAN", "off", 1);
+    EXPECT_EQ(ddeInitiate("PROGMAN", "PROGMAN"), 0);
+    ::unsetenv("KVT_PROGMAN");
+}
+
+}  // namespace
