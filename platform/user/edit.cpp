@@ -257,6 +257,8 @@ LRESULT edit_proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         case EM_SETMODIFY:
             st->modified = wParam != 0;
             return 0;
+        case EM_GETPASSWORDCHAR:
+            return static_cast<unsigned char>(st->password);
         case EM_SETPASSWORDCHAR:
             st->password = static_cast<char>(wParam);
             InvalidateRect(h, nullptr, TRUE);

@@ -30,10 +30,18 @@ std::string in_quotes(std::string_view s) {
     return "\"" + std::string(s) + "\"";
 }
 
-// The text `expect text` compares: a list box's selected items, any other window's text.
+// The text `expect text` compares: a list box's selected items, a password edit's text as it
+// is shown (one masking character each, so no secret reaches a script's error line), any other
+// window's text.
 std::string control_text(HWND control) {
     char cls[32];
     GetClassName(control, cls, sizeof cls);
+    if (std::string_view(cls) == "edit") {
+        std::string text = window_text(control);
+        if (auto mask = static_cast<char>(SendMessage(control, EM_GETPASSWORDCHAR, 0, 0)))
+            text.assign(text.size(), mask);
+        return text;
+    }
     if (std::string_view(cls) != "listbox") return window_text(control);
     std::string out;
     LRESULT n = SendMessage(control, LB_GETCOUNT, 0, 0);

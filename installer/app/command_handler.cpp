@@ -1,0 +1,51 @@
+// The menu commands: the four flows, saving and leaving, help, and the copy abort request.
+#include "app/setup_app.h"
+#include "flows/flows.h"
+#include "ui/dialogs.h"
+#include "ui/setup_resources.h"
+#include "ui/setup_state.h"
+#include "ui/startup_hooks.h"
+
+namespace kvt::installer {
+
+namespace {
+
+bool any_group_changed() {
+    return settings.hasChangedDir || settings.hasChangedComm || settings.hasChangedTime ||
+           settings.hasChangedRom;
+}
+
+void save_and_exit() {
+    if (hasSetup && ask_yes_no("Save Changes from Setup?")) save_changed_settings(settings);
+    PostMessage(frmHandle, WM_CLOSE, 0, 0);
+}
+
+}  // namespace
+
+void CommandHandler(HWND, UINT iMessage, WPARAM wParam, LPARAM) {
+    if (iMessage != WM_COMMAND) return;
+    switch (wParam) {
+    case cmd_save_and_exit: save_and_exit(); break;
+    case cmd_exit:
+        // After an installation the file is written already, so nothing is asked then.
+        if (!didInstall && any_group_changed())
+            SendMessage(frmHandle, WM_COMMAND, cmd_save_and_exit, 0);  // it closes the frame too
+        else
+            PostMessage(frmHandle, WM_CLOSE, 0, 0);
+        break;
+    case cmd_install: do_install(); break;
+    case cmd_setup: do_setup(); break;
+    case cmd_verify: do_verify(); break;
+    case cmd_update: do_update(); break;
+    case cmd_help: show_message("No Help Available"); break;
+    case cmd_abort_copy:
+        ProClose();
+        show_message("Installation Abortion");
+        SetCursor(hSaveCursor);
+        ReleaseCapture();
+        break;
+    default: break;
+    }
+}
+
+}  // namespace kvt::installer

@@ -1,0 +1,58 @@
+// The setup program's start-up and message loop.
+#include <kvt/app.h>
+
+#include "app/setup_app.h"
+#include "ui/setup_resources.h"
+#include "ui/setup_state.h"
+#include "ui/startup_hooks.h"
+#include "winsupport/help_hook.h"
+
+namespace kvt::installer {
+
+int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR, int) {
+    aMessageBox = winsupport::TestMess::create();
+    hInst = hInstance;
+
+    if (!(GetWinFlags() & WF_PMODE)) {
+        aMessageBox->debugText("Cannot Run in Windows Real Mode").display();
+        return 0;
+    }
+
+    // A copy started while another runs has a previous instance (its instance number is above
+    // 1), but window classes belong to each process here, so none of the other copy's classes
+    // can be used: for registering classes every copy is the first.
+    (void)hPrevInstance;
+    const HINSTANCE class_previous = 0;
+    if (!class_previous) winsupport::Frame::register_icon_menu(hInst, frame_icon, frame_menu);
+    winsupport::Frame::set_command_handler([](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        CommandHandler(h, m, w, l);
+        return 0;
+    });
+    frmid = winsupport::Frame::create(hInst);
+    frmid->caption(frame_caption).showwin();
+    frmHandle = frmid->handle();
+
+    RegisterWindowMessage(winsupport::f1_help_message_name);  // never sent or handled here
+
+    settings = read_settings();  // defaultdrive "C:\" and the directory rows come with it
+    hHourCursor = LoadCursor(0, IDC_WAIT);
+    ddeflag = ddeInit(hInst, class_previous);
+    ControlInit(class_previous, hInst);
+    ProInit(class_previous, hInst);
+    ProSetFrame(frmHandle);
+
+    MSG msg;
+    for (;;) {
+        if (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) return static_cast<int>(msg.wParam);
+            // The copy progress dialog is modeless: its keys (Esc) go through the dialog manager.
+            if (pro_dialog() && IsDialogMessage(pro_dialog(), &msg)) continue;
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        } else {
+            WaitMessage();  // nothing to do until the next input
+        }
+    }
+}
+
+}  // namespace kvt::installer

@@ -1,0 +1,192 @@
+// Installation from the distribution disks: the questions, the three disks, the feed library,
+// KVT.INI, the program group, and the verification.
+#include <kvt/kernel.h>
+#include <kvt/wsprintf.h>
+
+#include "disks/disk_copy.h"
+#include "disks/disk_set.h"
+#include "flows/disk_prompt.h"
+#include "flows/flows.h"
+#include "flows/install_steps.h"
+#include "ui/dialogs.h"
+#include "ui/progress.h"
+#include "ui/progress_disk_ui.h"
+#include "ui/setup_resources.h"
+#include "ui/setup_state.h"
+
+namespace kvt::installer {
+
+namespace {
+
+constexpr std::size_t signal_password_length = 14;
+
+bool product_marked_installed() {
+    char value[60];
+    GetPrivateProfileString("Products", "Vortane", "N", value, sizeof value, kvt_ini);
+    return value[0] == 'Y';
+}
+
+bool signal_answers_valid() {
+    const std::string& c = settings.channel;
+    return c.size() >= 6 && c[0] == '/' && c[1] == 'U' && c[5] == ',' &&
+           settings.password.size() == signal_password_length;
+}
+
+// Stage 2: every setting asked afresh. False when the user cancelled.
+bool ask_settings() {
+    settings.hasChangedComm = true;
+    if (show_dialog(vendor_dialog, VendorDlg) == 0) return false;
+    if (same_text(settings.feed, "SIGNAL")) {
+        signal_search(settings);
+        for (;;) {
+            if (show_dialog(signal_dialog, SignalDlg) == 0) return false;
+            if (signal_answers_valid()) break;
+            if (settings.password.size() == signal_password_length) {
+                show_message("Invalid Channel Specified");
+                settings.channel = "/U003,";
+            } else {
+                show_message("Invalid Password Length");
+            }
+        }
+    } else if (same_text(settings.feed, "KNIGHT") || same_text(settings.feed, "COMSTOCK") ||
+               same_text(settings.feed, "BONNVL")) {
+        if (show_dialog(knight_dialog, KnightDlg) == 0) return false;
+    }
+
+    settings.hasChangedDir = true;
+    std::string& product = settings.dirArray[1];
+    set_str(format_windows("Location for %s", dinfoArray[1]));
+    szCurrentDir =
+        cut(product.size() >= 2 && product[1] == ':' ? product : settings.defaultdrive + product);
+    if (show_dialog(direct1_dialog, DirDlg) == 0) return false;
+    product = szCurrentDir;
+    if (product.size() >= 2 && product[1] == ':') settings.defaultdrive = product.substr(0, 3);
+    plan_directories(settings, useCurrent);
+    if (show_dialog(dircheck_dialog, DirCheck) == 0) return false;
+
+    settings.hasChangedTime = true;
+    return show_dialog(timezone_dialog, TimeZoneDlg) != 0;
+}
+
+void end_wait() {
+    SetCursor(hSaveCursor);
+    ReleaseCapture();
+}
+
+// Stage 5: the chosen feed's library from the last disk into the Windows directory.
+int copy_feed_library(DiskUi& ui) {
+    ProSetText(file_line, "Copying Communications DLL");
+    const std::string source = sourcedrive + "\\" + feed_library(settings.feed);
+    OFSTRUCT of;
+    HFILE from = OpenFile(source.c_str(), &of, OF_READ);
+    if (from == HFILE_ERROR) {
+        show_message(copy_error_text(source));
+        end_wait();
+        return -1;
+    }
+    const std::string target = format_windows("%s\\feedsig.dll", settings.dirArray[0]);
+    OFSTRUCT tf;
+    if (OpenFile(target.c_str(), &tf, OF_EXIST) != HFILE_ERROR)
+        OpenFile(target.c_str(), &tf, OF_DELETE);
+    HFILE to = OpenFile(target.c_str(), &tf, OF_CREATE | OF_WRITE);
+    FileCopyResult copied = FileCopyResult::write_failed;
+    if (to != HFILE_ERROR) {
+        copied = file_copy(from, to, ui);
+        _lclose(to);
+    }
+    _lclose(from);
+    if (copied == FileCopyResult::copied) return 1;
+    // A driver cut short would pass the verification and fail only when the feed starts.
+    OpenFile(target.c_str(), &tf, OF_DELETE);
+    if (copied == FileCopyResult::no_memory) {
+        end_wait();
+        return 0;
+    }
+    show_message(copy_error_text(source));
+    end_wait();
+    return -1;
+}
+
+void record_installation() {
+    WritePrivateProfileString("KVT", "Installed", "Y", kvt_ini);
+    WritePrivateProfileString("Products", "Vortane", "Y", kvt_ini);
+    do_cinit(settings);
+    do_dinit(settings);
+    do_tinit(settings);
+    do_rominit(settings);
+    ProClose();
+}
+
+}  // namespace
+
+int do_install() {
+    // The group's "Symbol Manager" belongs to a first installation: what KVT.INI said before
+    // this run marked the product installed decides it.
+    const bool first_install = !product_marked_installed();
+
+    // Stage 1: over an existing installation.
+    if (settings.installed) {
+        if (!first_install && !ask_yes_no("Product Already Installed - Continue?")) return 0;
+        if (!ask_yes_no("Keep Current KVT.INI file?")) {
+            settings.installed = 0;
+            useCurrent = true;
+        }
+    }
+    hasSetup = true;
+    didInstall = true;
+
+    if (!settings.installed && !ask_settings()) return 0;
+
+    // Stage 3.
+    show_dialog(cdrom_dialog, RomDlg);
+    settings.hasChangedRom = true;
+    if (!ask_yes_no("Begin Installation?")) return 0;
+
+    // Stage 4: the disks.
+    ProgressDiskUi ui(frmHandle, hHourCursor, hSaveCursor,
+                      [](const std::string& text) { show_message(text); });
+    bool progress_open = false;
+    for (int disk = 1; disk <= totdisks; ++disk) {
+        DiskAnswer answer;
+        while ((answer = ask_for_disk("Install Program Disk %d From Drive:", disk, false)) ==
+               DiskAnswer::rejected) {
+        }
+        if (answer == DiskAnswer::cancelled) return 0;
+        if (!progress_open) {
+            ProOpen(frmHandle, 0);
+            progress_open = true;
+        }
+        const int result =
+            copy_disk(sourcedrive, disk, install_rows, static_cast<unsigned>(filesOnDisk[disk]),
+                      settings.installed != 0, settings.dirArray, ui);
+        if (result != 1) return result;
+    }
+
+    // Stage 5.
+    if (const int result = copy_feed_library(ui); result != 1) return result;
+
+    // Stage 6.
+    const bool ini_kept = settings.installed != 0;
+    record_installation();
+
+    // Stage 7.
+    if (ddeflag) {
+        if (!create_program_group(group_items(settings.dirArray[1], first_install, ini_kept))) {
+            show_message("Installation Complete - Unable to Create Group");
+            end_wait();
+            return 0;
+        }
+    }
+
+    // Stage 8.
+    BringWindowToTop(frmHandle);
+    show_message("Installation Complete - Now Performing Verify");
+    do_verify();
+    show_message("Verify Complete - EXIT KVTSETUP AND REBOOT BEFORE STARTING.");
+    show_message("VORTANE WILL NOT FUNCTION IF YOU DO NOT REBOOT.");
+    end_wait();
+    EnableMenuItem(GetMenu(frmHandle), cmd_install, MF_DISABLED | MF_GRAYED);
+    return 1;
+}
+
+}  // namespace kvt::installer

@@ -1,0 +1,131 @@
+#include "flows/install_steps.h"
+
+#include <kvt/kernel.h>
+#include <kvt/wsprintf.h>
+
+#include "ui/dde_client.h"
+#include "ui/setup_state.h"
+
+#include <cstring>
+
+namespace kvt::installer {
+
+namespace {
+
+constexpr const char* signal_drives = "CDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr int signal_drive_count = 16;  // C to R
+constexpr long password_offset = 5;
+constexpr std::size_t password_length = 14;
+constexpr std::size_t exe_path_limit = 79;
+
+constexpr const char* group_name = "Vortane";
+constexpr const char* szCreateCmd = "[creategroup(%s)]";
+constexpr const char* add_item_format = "[additem(%s,\"%s\",%s,0)]";
+
+// The conversation with Program Manager the installation uses; 0 when none is open.
+HWND hWndProgman = 0;
+
+std::string signal_path(char drive, const char* name) {
+    return std::string(1, drive) + ":\\SIGNAL\\" + name;
+}
+
+void take_signal_password(Settings& settings, char drive) {
+    OFSTRUCT of;
+    HFILE cfg = OpenFile(signal_path(drive, "SIGNAL.CFG").c_str(), &of, OF_READ);
+    if (cfg == HFILE_ERROR) return;
+    char bytes[password_offset + password_length] = {};
+    const UINT got = _lread(cfg, bytes, sizeof bytes);
+    _lclose(cfg);
+    // A file too short to hold the whole password tells us nothing about it.
+    if (got == static_cast<UINT>(HFILE_ERROR) || got < sizeof bytes) return;
+    const char* password = bytes + password_offset;
+    settings.password.assign(password, strnlen(password, password_length));
+}
+
+}  // namespace
+
+void signal_search(Settings& settings) {
+    for (int i = 0; i < signal_drive_count; ++i) {
+        const char drive = signal_drives[i];
+        OFSTRUCT of;
+        HFILE hex = OpenFile(signal_path(drive, "SIGNAL.HEX").c_str(), &of, OF_READ);
+        if (hex == HFILE_ERROR) continue;
+        const long length = _filelength(hex);
+        _lclose(hex);
+        if (length == signal_v22_length)
+            take_signal_password(settings, drive);
+        else
+            show_message("Warning! Signal Not Version 2.2");
+        return;
+    }
+}
+
+void plan_directories(Settings& settings, bool use_current) {
+    auto& dirs = settings.dirArray;
+    for (int row = 0; row < directory_rows; ++row) {
+        const std::string& dir = dirs[row];
+        if (use_current || (dir.size() >= 2 && dir[1] == ':')) continue;
+        switch (row) {
+            case 2:
+            case 5:
+                dirs[row] = cut(dirs[1] + "\\DATA");
+                break;
+            case 6:
+                dirs[row] = cut(dirs[1] + "\\SYS");
+                break;
+            default:
+                dirs[row] = cut(settings.defaultdrive + dir);
+                break;
+        }
+    }
+}
+
+const char* feed_library(std::string_view feed) {
+    if (same_text(feed, "KNIGHT")) return "FEEDKNT.DLL";
+    if (same_text(feed, "COMSTOCK")) return "FEEDCMS.DLL";
+    if (same_text(feed, "BONNVL")) return "FEEDBNV.DLL";
+    return "FEEDSIG.DLL";  // Signal, and every feed without a library of its own
+}
+
+std::vector<GroupItem> group_items(std::string_view product_dir, bool first_install,
+                                   bool ini_kept) {
+    auto exe = [&](const char* name) {
+        return cut(std::string(product_dir) + name, exe_path_limit);
+    };
+    std::vector<GroupItem> items;
+    items.push_back({exe("\\VORTANE.EXE"), "Vortane Charts"});                     // szExe
+    if (first_install) items.push_back({exe("\\PALVERT.EXE"), "Symbol Manager"});  // szExe2
+    if (!ini_kept) {
+        items.push_back({exe("\\QNDSETUP.EXE"), "Setup"});        // szExe3
+        items.push_back({exe("\\ORBANEX.EXE"), "Data Manager"});  // szExe4
+        items.push_back({exe("\\TORVILD.EXE"), "CD Manager"});    // szExe5
+    }
+    return items;
+}
+
+std::vector<std::string> group_commands(const std::vector<GroupItem>& items) {
+    std::vector<std::string> commands;
+    commands.push_back(format_windows(szCreateCmd, group_name));
+    for (const auto& item : items)
+        commands.push_back(format_windows(add_item_format, item.path, item.title, ""));
+    commands.push_back("[ExitProgman(1)]");
+    return commands;
+}
+
+bool create_program_group(const std::vector<GroupItem>& items) {
+    if (!hWndProgman) hWndProgman = ddeInitiate("PROGMAN", "PROGMAN");
+    if (!hWndProgman) return false;
+    const std::vector<std::string> commands = group_commands(items);
+    BringWindowToTop(hWndProgman);
+    ShowWindow(hWndProgman, SW_RESTORE);
+    EnableWindow(hWndProgman, FALSE);
+    ddeExec(hWndProgman, commands.front().c_str());
+    EnableWindow(hWndProgman, TRUE);
+    for (std::size_t i = 1; i < commands.size(); ++i) ddeExec(hWndProgman, commands[i].c_str());
+    // Program Manager ends the conversation by leaving; no terminate of ours is needed.
+    hWndProgman = 0;
+    dde_forget_server();
+    return true;
+}
+
+}  // namespace kvt::installer

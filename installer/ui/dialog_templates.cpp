@@ -1,0 +1,133 @@
+// The settings dialogs' templates. Positions and sizes are in dialog units (a quarter of a cell
+// across, an eighth down), so every control sits on the cell grid.
+#include "ui/dialogs.h"
+#include "ui/setup_resources.h"
+
+namespace kvt::installer {
+
+namespace {
+
+constexpr DWORD dialog_style = WS_POPUP | WS_BORDER | DS_MODALFRAME;
+constexpr DWORD first_radio = BS_RADIOBUTTON | WS_TABSTOP | WS_GROUP;
+constexpr DWORD radio = BS_RADIOBUTTON;
+constexpr DWORD edit = ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP;
+constexpr DWORD ok_button = BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP;
+constexpr DWORD push_button = BS_PUSHBUTTON | WS_TABSTOP;
+
+DialogItemTemplate text(int id, const char* t, int x, int y, int cx, DWORD style = SS_LEFT) {
+    return {id, "static", t, x, y, cx, 8, style};
+}
+DialogItemTemplate group(const char* t, int x, int y, int cx, int cy) {
+    return {-1, "button", t, x, y, cx, cy, BS_GROUPBOX};
+}
+DialogItemTemplate button(int id, const char* t, int x, int y, int cx, DWORD style) {
+    return {id, "button", t, x, y, cx, 8, style};
+}
+DialogItemTemplate field(int id, int x, int y, int cx, DWORD extra = 0) {
+    return {id, "edit", "", x, y, cx, 8, edit | extra};
+}
+
+// A pair of radio buttons under a group box, as the serial settings and yes/no groups are.
+void pair(std::vector<DialogItemTemplate>& items, const char* title, int x, int y, int first_id,
+          const char* a, const char* b) {
+    items.push_back(group(title, x, y, 64, 32));
+    items.push_back(button(first_id, a, x + 8, y + 10, 48, first_radio));
+    items.push_back(button(first_id + 1, b, x + 8, y + 18, 48, radio));
+}
+
+DialogTemplate yesno_template() {
+    return {yesno_dialog, "", dialog_style, 60, 40, 160, 72,
+            {text(100, "", 8, 8, 144), group("", 40, 22, 80, 24),
+             button(101, "&Yes", 48, 30, 32, first_radio), button(102, "&No", 84, 30, 28, radio),
+             button(199, "&OK", 56, 56, 48, ok_button)}};
+}
+
+DialogTemplate vendor_template() {
+    static const char* names[] = {"Signal",   "PC-Quote",   "ComStock",     "Knight-Ridder",
+                                  "Reuters",  "Bonneville", "No Quote Feed"};
+    std::vector<DialogItemTemplate> items{group("Select Quote Vendor", 8, 4, 104, 76)};
+    for (int i = 0; i < 7; ++i)
+        items.push_back(button(101 + i, names[i], 16, 16 + 8 * i, 88, i == 0 ? first_radio : radio));
+    items.push_back(button(198, "OK", 124, 16, 44, ok_button));
+    items.push_back(button(199, "Stop", 124, 32, 44, push_button));
+    return {vendor_dialog, "", dialog_style, 60, 30, 180, 88, std::move(items)};
+}
+
+DialogTemplate signal_template() {
+    std::vector<DialogItemTemplate> items{
+        text(-1, "Signal Setup", 0, 4, 240, SS_CENTER),
+        text(-1, "Current Password", 8, 20, 104), field(101, 116, 20, 64, ES_PASSWORD),
+        text(-1, "Directory with SIGNAL.ASC", 8, 32, 104), field(102, 116, 32, 116),
+        text(-1, "Lotus Channel #  (0 - 100)", 8, 44, 104), field(107, 116, 44, 40)};
+    pair(items, "BAUD Rate", 8, 60, 103, "9600", "19200");
+    pair(items, "Serial Port", 88, 60, 105, "COM1", "COM2");
+    pair(items, "Satellite", 168, 60, 108, "Yes", "No");
+    items.push_back(button(198, "OK", 56, 104, 48, ok_button));
+    items.push_back(button(199, "Cancel", 136, 104, 48, push_button));
+    return {signal_dialog, "", dialog_style, 20, 30, 240, 120, std::move(items)};
+}
+
+DialogTemplate knight_template() {
+    std::vector<DialogItemTemplate> items{
+        text(-1, "Knight-Ridder / ComStock Setup", 0, 4, 176, SS_CENTER)};
+    pair(items, "BAUD Rate", 12, 20, 103, "9600", "19200");
+    pair(items, "Serial Port", 100, 20, 105, "COM1", "COM2");
+    items.push_back(button(198, "OK", 64, 60, 48, ok_button));
+    return {knight_dialog, "", dialog_style, 60, 40, 176, 76, std::move(items)};
+}
+
+DialogTemplate cdrom_template() {
+    std::vector<DialogItemTemplate> items;
+    pair(items, "CD Installed", 8, 4, 101, "Yes", "No");
+    items.push_back(group("CD Drive Letter", 80, 4, 112, 48));
+    static const char* letters[] = {"C:", "D:", "E:", "F:", "G:", "H:",
+                                    "I:", "J:", "K:", "L:", "M:", "N:"};
+    for (int i = 0; i < 12; ++i)
+        items.push_back(button(drive_button_id(letters[i][0]), letters[i], 88 + 24 * (i % 4),
+                               16 + 8 * (i / 4), 24, i == 0 ? first_radio : radio));
+    items.push_back(button(198, "OK", 40, 60, 48, ok_button));
+    items.push_back(button(199, "Cancel", 112, 60, 48, push_button));
+    return {cdrom_dialog, "", dialog_style, 60, 40, 200, 76, std::move(items)};
+}
+
+DialogTemplate direct1_template() {
+    return {direct1_dialog, "", dialog_style, 20, 50, 280, 64,
+            {text(100, "Directory Query", 8, 8, 264, SS_CENTER), field(101, 8, 24, 264),
+             button(198, "OK", 72, 44, 48, ok_button), button(199, "Cancel", 160, 44, 48, push_button)}};
+}
+
+DialogTemplate dircheck_template() {
+    std::vector<DialogItemTemplate> items{text(-1, "Verify Directory Settings", 0, 4, 280, SS_CENTER)};
+    for (int i = 0; i < dircheck_fields; ++i) {
+        items.push_back(text(-1, dircheck_labels[i], 8, 20 + 12 * i, 48));
+        items.push_back(field(101 + i, 60, 20 + 12 * i, 212));
+    }
+    items.push_back(button(198, "OK", 72, 84, 48, ok_button));
+    items.push_back(button(199, "Cancel", 160, 84, 48, push_button));
+    return {dircheck_dialog, "", dialog_style, 20, 40, 280, 100, std::move(items)};
+}
+
+DialogTemplate timezone_template() {
+    return {timezone_dialog, "", dialog_style, 60, 40, 160, 88,
+            {text(-1, "Select Time Zone", 0, 4, 160, SS_CENTER), group("", 24, 14, 112, 44),
+             button(101, "US (Eastern)", 32, 22, 96, first_radio),
+             button(102, "US (Central)", 32, 30, 96, radio),
+             button(103, "US (Mountain)", 32, 38, 96, radio),
+             button(104, "US (Pacific)", 32, 46, 96, radio),
+             button(198, "OK", 24, 68, 48, ok_button), button(199, "Cancel", 88, 68, 48, push_button)}};
+}
+
+}  // namespace
+
+void add_setup_dialogs(Resources& r) {
+    r.dialogs.push_back(yesno_template());
+    r.dialogs.push_back(vendor_template());
+    r.dialogs.push_back(signal_template());
+    r.dialogs.push_back(knight_template());
+    r.dialogs.push_back(cdrom_template());
+    r.dialogs.push_back(direct1_template());
+    r.dialogs.push_back(dircheck_template());
+    r.dialogs.push_back(timezone_template());
+}
+
+}  // namespace kvt::installer

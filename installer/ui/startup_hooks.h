@@ -1,0 +1,6 @@
+// The start-up hooks of the DDE client and of the copy progress dialog, and the progress
+// dialog's close: ddeInit, ControlInit, ProInit and ProClose.
+#pragma once
+
+#include "ui/dde_client.h"
+#include "ui/progress.h"
