@@ -22,6 +22,17 @@ TEST(Startup, RealModeIsRefusedBeforeAnyWindowAndReadsNothing) {
     }
 }
 
+TEST(Startup, AMachineThatCannotBeMadeEndsWithStatusOne) {
+    SetupMachine m;
+    m.put("not-a-directory", "x");
+    const std::string home = "KVT_HOME=" + (m.c() / "not-a-directory").string();
+    m.extra_env.push_back(home);
+    auto r = m.run("command 101\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.errors.find("not-a-directory"), std::string::npos) << r.errors;
+    EXPECT_TRUE(r.transcript.empty());
+}
+
 TEST(Startup, AnInstalledFileIsReadAndItsTimeZoneRepaired) {
     SetupMachine m;
     m.put("WINDOWS/KVT.INI", "[KVT]\r\nInstalled=Y\r\nTimeZone=TZ=TZ=EST5\r\n");
