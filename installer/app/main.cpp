@@ -5,6 +5,6 @@
 #include "ui/setup_resources.h"
 
 int main(int argc, char** argv) {
-    return kvt::run_program(argc, argv, {"KVTSETUP", kvt::installer::setup_resources(),
-                                         kvt::installer::WinMain});
+    return kvt::run_program(
+        argc, argv, {"KVTSETUP", kvt::installer::setup_resources(), kvt::installer::WinMain});
 }

@@ -3,6 +3,8 @@
 
 namespace kvt::installer {
 
-BOOL ControlInit(HINSTANCE, HINSTANCE) { return TRUE; }
+BOOL ControlInit(HINSTANCE, HINSTANCE) {
+    return TRUE;
+}
 
 }  // namespace kvt::installer

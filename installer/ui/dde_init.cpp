@@ -3,6 +3,8 @@
 
 namespace kvt::installer {
 
-int ddeInit(HINSTANCE, HINSTANCE) { return 0; }
+int ddeInit(HINSTANCE, HINSTANCE) {
+    return 0;
+}
 
 }  // namespace kvt::installer

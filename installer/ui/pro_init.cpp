@@ -3,6 +3,8 @@
 
 namespace kvt::installer {
 
-BOOL ProInit(HINSTANCE, HINSTANCE) { return TRUE; }
+BOOL ProInit(HINSTANCE, HINSTANCE) {
+    return TRUE;
+}
 
 }  // namespace kvt::installer

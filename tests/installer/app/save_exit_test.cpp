@@ -4,8 +4,8 @@
 namespace kvt::test {
 namespace {
 
-const std::string tz_only = "command 300\n" + no() + no() + no() + yes() +
-                            "expect dialog TIMEZONE\nclick 103\nclick 198\n";
+const std::string tz_only =
+    "command 300\n" + no() + no() + no() + yes() + "expect dialog TIMEZONE\nclick 103\nclick 198\n";
 const std::string all_no = "command 300\n" + no() + no() + no() + no();
 
 std::string installed_with_zone(const std::string& zone) {
@@ -22,20 +22,23 @@ TEST(SaveAndExit, WhatIsAskedAndWritten) {
         std::string ini_after;
     };
     const std::vector<std::string> four = join({asked(), asked(), asked(), asked()});
-    const std::vector<std::string> tz = join({asked(), asked(), asked(), asked(),
-                                              {"dialog TIMEZONE", "end TIMEZONE 1"}});
+    const std::vector<std::string> tz =
+        join({asked(), asked(), asked(), asked(), {"dialog TIMEZONE", "end TIMEZONE 1"}});
     const Case cases[] = {
         {"save right after start asks nothing", "command 100\n", {}, installed_ini()},
         {"exit right after start asks nothing", "command 101\n", {}, installed_ini()},
-        {"save after setup, answered no", tz_only + "command 100\n" + no("Save Changes from Setup?"),
-         join({tz, asked()}), installed_ini()},
+        {"save after setup, answered no",
+         tz_only + "command 100\n" + no("Save Changes from Setup?"), join({tz, asked()}),
+         installed_ini()},
         {"save after setup, answered yes: only the time zone", tz_only + "command 100\n" + yes(),
          join({tz, asked()}), installed_with_zone("TZ=MST7")},
-        {"exit after setup asks, answered no", tz_only + "command 101\n" + no("Save Changes from Setup?"),
-         join({tz, asked()}), installed_ini()},
-        {"exit after setup asks, answered yes", tz_only + "command 101\n" + yes(), join({tz, asked()}),
-         installed_with_zone("TZ=MST7")},
-        {"exit after setup answered all no asks nothing", all_no + "command 101\n", four, installed_ini()},
+        {"exit after setup asks, answered no",
+         tz_only + "command 101\n" + no("Save Changes from Setup?"), join({tz, asked()}),
+         installed_ini()},
+        {"exit after setup asks, answered yes", tz_only + "command 101\n" + yes(),
+         join({tz, asked()}), installed_with_zone("TZ=MST7")},
+        {"exit after setup answered all no asks nothing", all_no + "command 101\n", four,
+         installed_ini()},
         {"save after setup answered all no still asks", all_no + "command 100\n" + yes(),
          join({four, asked()}), installed_ini()},
     };
@@ -59,21 +62,22 @@ TEST(SaveAndExit, NoFileAndNoSetupLeavesNoFile) {
 
 TEST(SaveAndExit, TheWritersRunInTheirOrderForEveryChangedGroup) {
     SetupMachine m;
-    auto r = m.run("command 300\n" + yes() + "expect dialog VENDOR\nclick 107\nclick 198\n" + yes() +
-                   "expect dialog CDROM\nclick 101\nclick 107\nclick 198\n" + yes() +
+    auto r = m.run("command 300\n" + yes() + "expect dialog VENDOR\nclick 107\nclick 198\n" +
+                   yes() + "expect dialog CDROM\nclick 101\nclick 107\nclick 198\n" + yes() +
                    cancel("DIRECT1") + cancel("DIRECT1") + cancel("DIRECT1") + cancel("DIRECT1") +
                    cancel("DIRECT1") + cancel("DIRECT1") + cancel("DIRECT1") + cancel("DIRCHECK") +
                    yes() + ok("TIMEZONE") + "command 100\n" + yes());
     EXPECT_EQ(r.status, 0) << r.errors;
     // Directories first, then communications, time zone and CD-ROM: sections appear in that order.
-    EXPECT_EQ(m.ini(),
-              "[Configuration]\r\nProcessor=486\r\nMemory=ENH\r\n\r\n"
-              "[Interpreter]\r\nWinDir=C:\\WINDOWS\r\nProgDir=VORTANE\\SYS\r\nTradeDir=VORTANE\\DATA\r\n"
-              "DataDir=VORTANE\\DATA\r\nCommDir=VORTANE\r\nCDir=BIN\r\nResultsDir=VORTANE\\DATA\r\n"
-              "DefaultDir=VORTANE\r\nKvtDir=VORTANE\r\nCDDir=G:\r\n\r\n"
-              "[Comm]\r\nPassword=27182818284590\r\nPort=1\r\nBaud=9600\r\nFeed=NONE\r\nSat=N\r\n"
-              "RosDIR=VORTANE\r\nChannel=/U003,\r\n\r\n"
-              "[KVT]\r\nTimeZone=TZ=PST8PDT\r\n\r\n[Products]\r\nCDROM=Y\r\n");
+    EXPECT_EQ(
+        m.ini(),
+        "[Configuration]\r\nProcessor=486\r\nMemory=ENH\r\n\r\n"
+        "[Interpreter]\r\nWinDir=C:\\WINDOWS\r\nProgDir=VORTANE\\SYS\r\nTradeDir=VORTANE\\DATA\r\n"
+        "DataDir=VORTANE\\DATA\r\nCommDir=VORTANE\r\nCDir=BIN\r\nResultsDir=VORTANE\\DATA\r\n"
+        "DefaultDir=VORTANE\r\nKvtDir=VORTANE\r\nCDDir=G:\r\n\r\n"
+        "[Comm]\r\nPassword=27182818284590\r\nPort=1\r\nBaud=9600\r\nFeed=NONE\r\nSat=N\r\n"
+        "RosDIR=VORTANE\r\nChannel=/U003,\r\n\r\n"
+        "[KVT]\r\nTimeZone=TZ=PST8PDT\r\n\r\n[Products]\r\nCDROM=Y\r\n");
 }
 
 TEST(MenuCommands, HelpInstallUpdateAbortAndUnknownCommands) {
@@ -93,7 +97,8 @@ TEST(MenuCommands, HelpInstallUpdateAbortAndUnknownCommands) {
         SetupMachine m;
         std::string script = "command " + std::to_string(c.command) + "\n";
         if (!c.transcript.empty()) script += "answer ok\n";
-        auto r = m.run(script + "expect caption  VORTANE and QUENDARO Setup and Installation \ncommand 101\n");
+        auto r = m.run(
+            script + "expect caption  VORTANE and QUENDARO Setup and Installation \ncommand 101\n");
         EXPECT_EQ(r.status, 0) << r.errors;
         EXPECT_EQ(r.transcript, c.transcript);
     }

@@ -25,7 +25,7 @@ struct RunResult {
 };
 
 class SetupMachine {
-public:
+  public:
     SetupMachine() {
         char pattern[] = "/tmp/kvtsetup-test-XXXXXX";
         root_ = ::mkdtemp(pattern);
@@ -48,7 +48,9 @@ public:
         write_file(c() / relative, bytes);
     }
     void mkdir(const std::string& relative) { std::filesystem::create_directories(c() / relative); }
-    bool exists(const std::string& relative) const { return std::filesystem::exists(c() / relative); }
+    bool exists(const std::string& relative) const {
+        return std::filesystem::exists(c() / relative);
+    }
     std::string ini() const {
         return std::filesystem::exists(kvt_ini()) ? read_file(kvt_ini()) : std::string("<none>");
     }
@@ -85,7 +87,7 @@ public:
         return r;
     }
 
-private:
+  private:
     std::filesystem::path root_;
 };
 
@@ -98,13 +100,17 @@ inline std::string no(const std::string& prompt = "") {
     return "expect dialog YESNO\n" + (prompt.empty() ? "" : "expect text 100 " + prompt + "\n") +
            "click 102\nclick 199\n";
 }
-inline std::string ok(const std::string& dialog) { return "expect dialog " + dialog + "\nclick 198\n"; }
+inline std::string ok(const std::string& dialog) {
+    return "expect dialog " + dialog + "\nclick 198\n";
+}
 inline std::string cancel(const std::string& dialog) {
     return "expect dialog " + dialog + "\nclick 199\n";
 }
 
 // The transcript lines of one YESNO answered (either way).
-inline std::vector<std::string> asked() { return {"dialog YESNO", "end YESNO 1"}; }
+inline std::vector<std::string> asked() {
+    return {"dialog YESNO", "end YESNO 1"};
+}
 
 inline std::vector<std::string> join(std::initializer_list<std::vector<std::string>> parts) {
     std::vector<std::string> all;

@@ -7,16 +7,19 @@ namespace {
 const std::string frame_caption = "expect caption  VORTANE and QUENDARO Setup and Installation \n";
 
 TEST(Startup, RealModeIsRefusedBeforeAnyWindowAndReadsNothing) {
-    for (const char* flags : {"KVT_WINFLAGS=0", "KVT_WINFLAGS=44"}) {  // 44: 486, enhanced, no protected mode
+    for (const char* flags :
+         {"KVT_WINFLAGS=0", "KVT_WINFLAGS=44"}) {  // 44: 486, enhanced, no protected mode
         SCOPED_TRACE(flags);
         SetupMachine m;
         const std::string before = "[KVT]\r\nInstalled=Y\r\nTimeZone=TZ=TZ=EST5\r\n";
         m.put("WINDOWS/KVT.INI", before);
         m.extra_env.push_back(flags);
         std::string screen = (m.root() / "screen.txt").string();
-        auto r = m.run("expect message Cannot Run in Windows Real Mode\nscreen " + screen + "\nanswer ok\n");
+        auto r = m.run("expect message Cannot Run in Windows Real Mode\nscreen " + screen +
+                       "\nanswer ok\n");
         EXPECT_EQ(r.status, 0) << r.errors;
-        EXPECT_EQ(r.transcript, std::vector<std::string>{"message Cannot Run in Windows Real Mode"});
+        EXPECT_EQ(r.transcript,
+                  std::vector<std::string>{"message Cannot Run in Windows Real Mode"});
         EXPECT_EQ(read_file(screen).find("Setup and Installation"), std::string::npos);
         EXPECT_EQ(m.ini(), before);  // the time zone repair of a normal start did not run
     }
@@ -37,8 +40,8 @@ TEST(Startup, AnInstalledFileIsReadAndItsTimeZoneRepaired) {
     SetupMachine m;
     m.put("WINDOWS/KVT.INI", "[KVT]\r\nInstalled=Y\r\nTimeZone=TZ=TZ=EST5\r\n");
     auto r = m.run(frame_caption + "command 300\n" + "expect dialog YESNO\nclick 102\nclick 199\n" +
-                   no() + no() + yes() + "expect dialog TIMEZONE\nexpect checked 101\nclick 199\ncommand 101\n" +
-                   no());
+                   no() + no() + yes() +
+                   "expect dialog TIMEZONE\nexpect checked 101\nclick 199\ncommand 101\n" + no());
     EXPECT_EQ(r.status, 0) << r.errors;
     EXPECT_EQ(m.ini(), "[KVT]\r\nInstalled=Y\r\nTimeZone=TZ=EST5\r\n");
 }

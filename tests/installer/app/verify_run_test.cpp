@@ -46,12 +46,18 @@ TEST(Verify, Installations) {
         {"a stale library in the product directory",
          [](SetupMachine& m) {
              complete(m);
-             std::filesystem::rename(m.c() / "WINDOWS/STUDYLIB.DLL", m.c() / "VORTANE/STUDYLIB.DLL");
+             std::filesystem::rename(m.c() / "WINDOWS/STUDYLIB.DLL",
+                                     m.c() / "VORTANE/STUDYLIB.DLL");
          },
          {"Could not locate file studylib.dll"}},
-        {"no KVT.INI", [](SetupMachine&) {}, {"Error Finding KVT.INI - No further verification Possible"}},
+        {"no KVT.INI",
+         [](SetupMachine&) {},
+         {"Error Finding KVT.INI - No further verification Possible"}},
         {"no DefaultDir",
-         [](SetupMachine& m) { complete(m); m.put("WINDOWS/KVT.INI", "[KVT]\r\nInstalled=Y\r\n"); },
+         [](SetupMachine& m) {
+             complete(m);
+             m.put("WINDOWS/KVT.INI", "[KVT]\r\nInstalled=Y\r\n");
+         },
          {"Error Finding KVT.INI - No further verification Possible"}},
         {"DefaultDir the word error",
          [](SetupMachine& m) {
@@ -62,7 +68,8 @@ TEST(Verify, Installations) {
         {"DefaultDir names no directory",
          [](SetupMachine& m) {
              complete(m);
-             m.put("WINDOWS/KVT.INI", "[KVT]\r\nInstalled=Y\r\n[Interpreter]\r\nDefaultDir=C:\\NOWHERE\r\n");
+             m.put("WINDOWS/KVT.INI",
+                   "[KVT]\r\nInstalled=Y\r\n[Interpreter]\r\nDefaultDir=C:\\NOWHERE\r\n");
          },
          {"Cannot find Vortane default directory as Specified in KVT.INI"}},
     };

@@ -16,13 +16,14 @@ using installer::currentstruct;
 
 // The setup program's window side on a headless backend whose script answers every message box.
 class HeadlessSetup {
-public:
+  public:
     HeadlessSetup(const TempMachine& machine, int answers) {
         std::string script;
         for (int i = 0; i < answers; ++i) script += "answer ok\n";
         write_file(machine.root() / "script.txt", script);
         backend_ = make_headless_backend({(machine.root() / "script.txt").string(),
-                                          (machine.root() / "transcript.txt").string(), {80, 30}});
+                                          (machine.root() / "transcript.txt").string(),
+                                          {80, 30}});
         start_window_system(*backend_);
         installer::reset_setup_state();
         installer::hInst = register_instance("KVTSETUP", installer::setup_resources());
@@ -37,7 +38,7 @@ public:
         return lines;
     }
 
-private:
+  private:
     void finish() {
         if (!backend_) return;
         stop_window_system();
@@ -49,7 +50,7 @@ private:
 };
 
 class VerifySizes : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         c_ = machine_.map_drive('C', "c");
         write_file(c_ / "WINDOWS" / "KVT.INI", "[Interpreter]\r\nDefaultDir=C:\\VORTANE\r\n");
@@ -74,9 +75,11 @@ TEST_F(VerifySizes, EachMismatchIsReportedAndTheRestStillExamined) {
     installer::settings.dirArray[0] = "C:\\WINDOWS";
     installer::settings.dirArray[1] = "C:\\VORTANE";
     installer::settings.dirArray[4] = "C:\\NOWHERE";
-    const currentstruct table[] = {
-        {"vortane.exe", 1, 4}, {"lost.dat", 4, 0},  // a row that is no directory is passed over
-        {"palvert.exe", 1, 0}, {"signal.asc", 1, 11}, {"kvt.ini", 0, 0}};
+    const currentstruct table[] = {{"vortane.exe", 1, 4},
+                                   {"lost.dat", 4, 0},  // a row that is no directory is passed over
+                                   {"palvert.exe", 1, 0},
+                                   {"signal.asc", 1, 11},
+                                   {"kvt.ini", 0, 0}};
     EXPECT_EQ(installer::do_verify(table), -1);
     EXPECT_EQ(ui.transcript(), (std::vector<std::string>{
                                    "message Size of File vortane.exe Does not Match Version File",
