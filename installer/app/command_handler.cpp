@@ -25,26 +25,40 @@ void save_and_exit() {
 void CommandHandler(HWND, UINT iMessage, WPARAM wParam, LPARAM) {
     if (iMessage != WM_COMMAND) return;
     switch (wParam) {
-    case cmd_save_and_exit: save_and_exit(); break;
-    case cmd_exit:
-        // After an installation the file is written already, so nothing is asked then.
-        if (!didInstall && any_group_changed())
-            SendMessage(frmHandle, WM_COMMAND, cmd_save_and_exit, 0);  // it closes the frame too
-        else
-            PostMessage(frmHandle, WM_CLOSE, 0, 0);
-        break;
-    case cmd_install: do_install(); break;
-    case cmd_setup: do_setup(); break;
-    case cmd_verify: do_verify(); break;
-    case cmd_update: do_update(); break;
-    case cmd_help: show_message("No Help Available"); break;
-    case cmd_abort_copy:
-        ProClose();
-        show_message("Installation Abortion");
-        SetCursor(hSaveCursor);
-        ReleaseCapture();
-        break;
-    default: break;
+        case cmd_save_and_exit:
+            save_and_exit();
+            break;
+        case cmd_exit:
+            // After an installation the file is written already, so nothing is asked then.
+            if (!didInstall && any_group_changed())
+                SendMessage(frmHandle, WM_COMMAND, cmd_save_and_exit,
+                            0);  // it closes the frame too
+            else
+                PostMessage(frmHandle, WM_CLOSE, 0, 0);
+            break;
+        case cmd_install:
+            do_install();
+            break;
+        case cmd_setup:
+            do_setup();
+            break;
+        case cmd_verify:
+            do_verify();
+            break;
+        case cmd_update:
+            do_update();
+            break;
+        case cmd_help:
+            show_message("No Help Available");
+            break;
+        case cmd_abort_copy:
+            ProClose();
+            show_message("Installation Abortion");
+            SetCursor(hSaveCursor);
+            ReleaseCapture();
+            break;
+        default:
+            break;
     }
 }
 

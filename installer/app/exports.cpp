@@ -21,5 +21,7 @@ __attribute__((visibility("default"))) kvt::LRESULT FNF1TOHELP(int, kvt::WPARAM,
 
 namespace kvt::installer {
 // The hook procedure under its program name.
-LRESULT FnF1ToHelp(int code, WPARAM wParam, LPARAM lParam) { return FNF1TOHELP(code, wParam, lParam); }
+LRESULT FnF1ToHelp(int code, WPARAM wParam, LPARAM lParam) {
+    return FNF1TOHELP(code, wParam, lParam);
+}
 }  // namespace kvt::installer

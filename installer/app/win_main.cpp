@@ -18,12 +18,13 @@ int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR, int) {
         return 0;
     }
 
-    // A copy started while another runs has a previous instance (its instance number is above
-    // 1), but window classes belong to each process here, so none of the other copy's classes
-    // can be used: for registering classes every copy is the first.
+    // Under Windows a copy started while another runs (kvt::instance_number() above 1) finds
+    // the frame class that the first copy registered and skips registering it. Window classes
+    // belong to each process here, so every copy registers its own, and the start-up hooks
+    // below are told of no previous instance for the same reason.
     (void)hPrevInstance;
-    const HINSTANCE class_previous = 0;
-    if (!class_previous) winsupport::Frame::register_icon_menu(hInst, frame_icon, frame_menu);
+    const HINSTANCE no_previous_classes = 0;
+    winsupport::Frame::register_icon_menu(hInst, frame_icon, frame_menu);
     winsupport::Frame::set_command_handler([](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
         CommandHandler(h, m, w, l);
         return 0;
@@ -36,9 +37,9 @@ int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR, int) {
 
     settings = read_settings();  // defaultdrive "C:\" and the directory rows come with it
     hHourCursor = LoadCursor(0, IDC_WAIT);
-    ddeflag = ddeInit(hInst, class_previous);
-    ControlInit(class_previous, hInst);
-    ProInit(class_previous, hInst);
+    ddeflag = ddeInit(hInst, no_previous_classes);
+    ControlInit(no_previous_classes, hInst);
+    ProInit(no_previous_classes, hInst);
     ProSetFrame(frmHandle);
 
     MSG msg;

@@ -47,7 +47,8 @@ std::string offered_directory(int row) {
     std::string offer = (dir.size() >= 2 && dir[1] == ':') ? dir : settings.defaultdrive + dir;
     if (offer.size() > text_limit) {
         char text[str_limit + 1];
-        wsprintf(text, "Location for %s is too long with %s in front; it is offered cut to %d characters",
+        wsprintf(text,
+                 "Location for %s is too long with %s in front; it is offered cut to %d characters",
                  dinfoArray[row], settings.defaultdrive.c_str(), static_cast<int>(text_limit));
         show_message(text);
         offer = cut(offer);

@@ -16,7 +16,9 @@ const currentstruct currentfiles[7] = {
 namespace {
 
 // Makes a directory current as the directory list call does; false when it is not valid.
-bool enter_directory(const std::string& dir) { return select_listing_directory(dir + "\\*.*"); }
+bool enter_directory(const std::string& dir) {
+    return select_listing_directory(dir + "\\*.*");
+}
 
 void report(const char* format, std::string_view name) {
     char text[str_limit + 1];
@@ -28,7 +30,8 @@ void report(const char* format, std::string_view name) {
 
 int do_verify(std::span<const currentstruct> table) {
     char defaultdir[text_limit + 1] = {};
-    GetPrivateProfileString("Interpreter", "DefaultDir", "Error", defaultdir, sizeof defaultdir, kvt_ini);
+    GetPrivateProfileString("Interpreter", "DefaultDir", "Error", defaultdir, sizeof defaultdir,
+                            kvt_ini);
     if (same_text(defaultdir, "Error")) {
         show_message("Error Finding KVT.INI - No further verification Possible");
         return -1;

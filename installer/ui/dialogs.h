@@ -17,7 +17,9 @@ constexpr const char* dircheck_dialog = "DIRCHECK";
 constexpr const char* timezone_dialog = "TIMEZONE";
 
 // The CD-ROM drive buttons: id = character code of the letter + 36 ("C" 103 ... "N" 114).
-constexpr int drive_button_id(char letter) { return letter + 36; }
+constexpr int drive_button_id(char letter) {
+    return letter + 36;
+}
 
 // DIRCHECK's five fields, ids 101 to 105, and the directory rows they show.
 constexpr int dircheck_fields = 5;

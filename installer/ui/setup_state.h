@@ -28,12 +28,12 @@ extern std::string str;
 extern HCURSOR hHourCursor;
 extern HCURSOR hSaveCursor;
 
-extern Settings settings;   // the settings, the directory table and the changed-flags
-extern bool hasSetup;       // settings were gathered in this run
-extern bool didInstall;     // an installation was started in this run
-extern int yesno;           // the last YESNO answer, 1 for Yes
-extern bool useCurrent;     // the installation keeps the configured directories
-extern int ddeflag;         // the DDE client window could be made
+extern Settings settings;         // the settings, the directory table and the changed-flags
+extern bool hasSetup;             // settings were gathered in this run
+extern bool didInstall;           // an installation was started in this run
+extern int yesno;                 // the last YESNO answer, 1 for Yes
+extern bool useCurrent;           // the installation keeps the configured directories
+extern int ddeflag;               // the DDE client window could be made
 extern std::string szCurrentDir;  // the one line that DIRECT1 shows and gives back
 
 // Puts `text` into `str` (cut to its 255 characters) and returns it.
