@@ -80,15 +80,14 @@ TEST(SaveAndExit, TheWritersRunInTheirOrderForEveryChangedGroup) {
         "[KVT]\r\nTimeZone=TZ=PST8PDT\r\n\r\n[Products]\r\nCDROM=Y\r\n");
 }
 
-TEST(MenuCommands, HelpInstallUpdateAbortAndUnknownCommands) {
+TEST(MenuCommands, HelpUpdateAbortAndUnknownCommands) {
     struct Case {
         int command;
         std::vector<std::string> transcript;
     };
     const Case cases[] = {
         {400, {"message No Help Available"}},
-        {200, {"message Installation from disks is not built into this version of Setup yet."}},
-        {600, {"message Update from disks is not built into this version of Setup yet."}},
+        {600, {"message Products Not Installed!"}},  // an update needs an installed family
         {7, {"message Installation Abortion"}},
         {999, {}},
     };
