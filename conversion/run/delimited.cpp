@@ -3,6 +3,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kvt::conversion {
 
 DelimitedLayout::DelimitedLayout(const ConversionDefinition& definition, PeriodKind kind) {
@@ -26,56 +30,31 @@ namespace {
 constexpr char cr = '\r';
 constexpr char lf = '\n';
 
-// True when the delimiter can neither be skipped as leading space nor continue a number, so a
-// field's number can be read straight from the chunk and ends before the delimiter.
-bool number_stops_at(char delimiter) {
-    switch (delimiter) {
-        case ' ': case '\t': case '\v': case '\f':
-        case '+': case '-': case '.': case 'e': case 'E':
-            return false;
-        default:
-            return !detail::is_digit(delimiter);
+// Calls `visit(position)` for every delimiter, CR and LF of the chunk, in order. Whole blocks of
+// 16 bytes are searched at once; the rest byte by byte.
+template <typename Visit>
+inline void for_each_separator(const char* data, std::size_t size, char delimiter, Visit&& visit) {
+    std::size_t base = 0;
+#if defined(__SSE2__)
+    const __m128i want_delimiter = _mm_set1_epi8(delimiter);
+    const __m128i want_cr = _mm_set1_epi8(cr);
+    const __m128i want_lf = _mm_set1_epi8(lf);
+    for (; base + 16 <= size; base += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + base));
+        const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, want_delimiter),
+                                          _mm_or_si128(_mm_cmpeq_epi8(bytes, want_cr), _mm_cmpeq_epi8(bytes, want_lf)));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+        while (mask) {
+            visit(base + static_cast<unsigned>(__builtin_ctz(mask)));
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; base < size; ++base) {
+        const char c = data[base];
+        if (c == delimiter || c == cr || c == lf) visit(base);
     }
 }
-
-class LineReader {
-public:
-    LineReader(char delimiter, const DelimitedLayout& layout, PeriodKind kind, RecordBuffers& buffers,
-               PriceFileWriter& output)
-        : delimiter_(delimiter == lf ? cr : delimiter),  // an LF always ends a line
-          layout_(layout),
-          record_(buffers.data(kind)),
-          record_bytes_(buffers.record(kind)),
-          output_(output) {}
-
-    // The end of a field's text: the delimiter, CR or LF that follows it, or `end`.
-    const char* find_field_end(const char* p, const char* end) const {
-        while (p != end && *p != delimiter_ && *p != cr && *p != lf) ++p;
-        return p;
-    }
-
-    // Converts the field [start, stop) as field number `number` of its line.
-    void end_field(const char* start, const char* stop, std::size_t number) const {
-        stop = std::min(stop, start + max_field_text);
-        store(number, scan_ascii_number<false>(start, stop).value);
-    }
-
-    void store(std::size_t number, double value) const {
-        const double single = round_to_single(value);
-        for (const RecordField& field : layout_.targets(number)) store_into(record_, field, single);
-    }
-
-    void append_record() const { output_.append(record_bytes_.data(), record_bytes_.size()); }
-
-    char delimiter() const { return delimiter_; }
-
-private:
-    char delimiter_;
-    const DelimitedLayout& layout_;
-    unsigned char* record_;
-    std::span<const unsigned char> record_bytes_;
-    PriceFileWriter& output_;
-};
 
 }  // namespace
 
@@ -83,53 +62,57 @@ DelimitedChunkResult convert_delimited_chunk(std::span<const char> chunk, bool s
                                              bool is_last_chunk, char delimiter,
                                              const DelimitedLayout& layout, PeriodKind kind,
                                              RecordBuffers& buffers, PriceFileWriter& output) {
-    const LineReader lines(delimiter, layout, kind, buffers, output);
-    const bool read_in_place = number_stops_at(lines.delimiter());
-    const char* const begin = chunk.data();
-    const char* const end = begin + chunk.size();
-    const char* p = begin;
-    if (starts_after_cr && p != end && *p == lf) ++p;  // the rest of a CR LF cut by the chunk
-    const char* line_start = p;
-    const char* field_start = p;
-    std::size_t field_number = 0;
+    // An LF always ends a line, so as a delimiter it is no delimiter at all; a CR delimiter
+    // ends lines anyway.
+    const char separator = delimiter == lf ? cr : delimiter;
+    const char* const data = chunk.data();
+    const char* const end = data + chunk.size();
+    unsigned char* const record = buffers.data(kind);
+    const auto record_bytes = buffers.record(kind);
     DelimitedChunkResult result;
 
-    while (p != end) {
-        field_start = p;
-        const char* field_end;
-        double value;
-        if (read_in_place) {
-            const ScannedNumber number = scan_ascii_number<false>(p, end);
-            field_end = lines.find_field_end(number.end, end);
-            value = number.value;
-            if (number.end - p > static_cast<std::ptrdiff_t>(max_field_text))
-                value = scan_ascii_number<false>(p, p + max_field_text).value;
-        } else {
-            field_end = lines.find_field_end(p, end);
-            value = scan_ascii_number<false>(p, std::min(field_end, p + max_field_text)).value;
-        }
-        if (field_end == end) break;  // the line goes on in the next chunk
-        lines.store(++field_number, value);
-        const char c = *field_end;
-        p = field_end + 1;
-        field_start = p;
-        if (c == lines.delimiter() && c != cr) continue;
-        // A line end: CR, CR LF or a lone LF.
-        if (c == cr && p != end && *p == lf) ++p;
-        lines.append_record();
+    // Converts the field [start, stop) of the line as field `number`.
+    auto end_field = [&](std::size_t start, std::size_t stop, std::size_t number) {
+        stop = std::min(stop, start + max_field_text);
+        const double single = round_to_single(read_number<false>(data + start, data + stop, end));
+        for (const RecordField& field : layout.targets(number)) store_into(record, field, single);
+    };
+    auto append_record = [&] {
+        output.append(record_bytes.data(), record_bytes.size());
         ++result.records;
-        field_number = 0;
-        line_start = p;
-        field_start = p;
-    }
+    };
 
-    result.consumed = static_cast<std::size_t>(line_start - begin);
+    std::size_t line_start = 0;
+    // The rest of a CR LF pair cut by the chunk boundary.
+    if (starts_after_cr && !chunk.empty() && data[0] == lf) line_start = 1;
+    std::size_t field_start = line_start;
+    std::size_t field_number = 0;
+    std::size_t after_cr = starts_after_cr ? 0 : std::size_t(-1);  // where an LF would pair with a CR
+
+    for_each_separator(data, chunk.size(), separator, [&](std::size_t at) {
+        const char c = data[at];
+        if (c == lf && at == after_cr) return;  // the LF of a CR LF pair, already past
+        end_field(field_start, at, ++field_number);
+        field_start = at + 1;
+        if (c == separator && c != cr) return;
+        append_record();
+        field_number = 0;
+        line_start = at + 1;
+        if (c == cr) {
+            after_cr = at + 1;
+            if (at + 1 < chunk.size() && data[at + 1] == lf) {
+                line_start = at + 2;
+                field_start = at + 2;
+            }
+        }
+    });
+
+    result.consumed = line_start;
     // A last line without a line end counts when it holds more than 2 characters: a stray
     // end-of-file mark or two is not a record.
-    if (is_last_chunk && end - line_start > 2) {
-        lines.end_field(field_start, end, ++field_number);
-        lines.append_record();
-        ++result.records;
+    if (is_last_chunk && chunk.size() - line_start > 2) {
+        end_field(field_start, chunk.size(), ++field_number);
+        append_record();
     }
     return result;
 }

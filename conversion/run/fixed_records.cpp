@@ -44,10 +44,11 @@ std::size_t convert_fixed_records(std::span<const char> chunk, std::size_t recor
     unsigned char* record_buffer = buffers.data(kind);
     const auto record_bytes = buffers.record(kind);
     const char* record = chunk.data();
+    const char* const readable_end = chunk.data() + chunk.size();
     for (std::size_t r = 0; r < records; ++r, record += record_length) {
         for (const FieldSpan& f : fields) {
             const char* text = record + f.offset;
-            store_into(record_buffer, f.field, scan_ascii_number(text, text + f.width).value);
+            store_into(record_buffer, f.field, read_number(text, text + f.width, readable_end));
         }
         output.append(record_bytes.data(), record_bytes.size());
     }
