@@ -28,7 +28,8 @@ int run_data_dir() {
         Console().message(data_dir, "the data directory is not there");
         return 1;
     }
-    std::printf("%s\n", host->c_str());
+    // The drive link resolved: the directory the files really are in.
+    std::printf("%s\n", fs::weakly_canonical(*host, ec).c_str());
     return 0;
 }
 

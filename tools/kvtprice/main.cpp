@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1u, 655u));
     convert_cmd->add_option("--delimiter", convert.delimiter, "Delimited: the field separator (default ,)");
     convert_cmd->add_option("--field", convert.fields,
-                            "NAME=SPEC: a field number (delimited) or FIRST-LAST bytes from 1 (fixed)");
+                            "NAME=SPEC: a field number (delimited) or FIRST-LAST bytes from 1 (fixed)")
+        ->allow_extra_args(false);  // one NAME=SPEC per --field; the files follow
     convert_cmd->add_option("--out-dir", convert.out_dir, "Where the price files go (default .)");
     auto* overwrite = convert_cmd->add_flag("--overwrite", convert.overwrite, "Replace existing outputs");
     auto* keep = convert_cmd->add_flag("--keep", convert.keep, "Leave existing outputs; skip their inputs");
