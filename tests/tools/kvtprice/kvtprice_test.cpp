@@ -116,7 +116,7 @@ TEST_F(Kvtprice, ExistingOutputs) {
 
 TEST_F(Kvtprice, FailedFilesGiveStatusOneAndTheRunGoesOn) {
     std::string big;
-    for (int i = 0; i < 600; ++i) big += std::to_string(100000 + i) + (i == 3 ? ",1e39" : ",1") + "\r\n";
+    for (int i = 0; i < 1200; ++i) big += std::to_string(100000 + i) + (i == 3 ? ",1e39" : ",1") + "\r\n";
     write_file(root / "fp.txt", big);
     write_file(root / "long.txt", std::string(20000, 'x'));
     write_file(root / "ok.txt", "1,2\r\n");
@@ -126,8 +126,9 @@ TEST_F(Kvtprice, FailedFilesGiveStatusOneAndTheRunGoesOn) {
     EXPECT_NE(o.err.find("long.txt: No Line End Within 10,000 Bytes"), std::string::npos) << o.err;
     EXPECT_NE(o.err.find("missing.txt: Cannot Find File"), std::string::npos) << o.err;
     EXPECT_EQ(fs::file_size(root / "ok______.D01"), 40u);
-    // The chunk after the lost one is converted: lines from byte 10,000 on.
-    EXPECT_GT(fs::file_size(root / "fp______.D01"), 0u);
+    // The 3 lines before the error, then the second chunk from byte 10,000 on: the tail of the
+    // line it cuts and the 200 lines after it.
+    EXPECT_EQ(fs::file_size(root / "fp______.D01"), 40u * (3 + 1 + 200));
 }
 
 TEST_F(Kvtprice, ComputracItems) {
