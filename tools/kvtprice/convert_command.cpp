@@ -76,7 +76,6 @@ private:
     std::map<std::string, fs::path> host_names_;  // DOS name -> host path, inputs and outputs
     conv::ConversionRun* run_ = nullptr;
     std::uint64_t done_bytes_ = 0;
-    std::uint64_t current_size_ = 0;
     std::set<std::size_t> lost_chunks_;  // files of this batch that lost a chunk
     std::set<std::string> planned_;      // output names the run makes, upper case
     bool failed_ = false;
