@@ -20,6 +20,11 @@ inline const std::filesystem::path& data_directory() {
         ::setenv("KVT_HOME", (made / "home").c_str(), 1);
         reset_machine();
         set_drive('D', made);
+        static const std::filesystem::path to_remove = made;
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(to_remove, ec);
+        });
         return made;
     }();
     return dir;
