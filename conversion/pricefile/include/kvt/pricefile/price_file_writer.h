@@ -6,12 +6,12 @@
 #pragma once
 
 #include <kvt/kernel.h>
+#include <kvt/pricefile/aligned_block.h>
 #include <kvt/pricefile/record_buffers.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 namespace kvt::conversion {
 
@@ -39,7 +39,7 @@ public:
     std::uint64_t bytes_appended() const { return flushed_ + pending_; }
 
 private:
-    std::vector<unsigned char> block_;
+    AlignedBlock block_;
     std::size_t pending_ = 0;
     std::uint64_t flushed_ = 0;
     HFILE file_ = HFILE_ERROR;

@@ -200,8 +200,8 @@ inline std::uint64_t eight_digits(std::uint64_t v) {
     const std::uint64_t below = whole == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * whole)) - 1;
     const std::uint64_t packed = (x & below) | ((x >> 8) & ~below);
     const std::uint64_t mantissa = eight_digits(packed << (64 - 8 * digits));
-    // Dividing by 10^0 = 1 is exact, so integers need no branch of their own.
-    const double value = static_cast<double>(mantissa) / exact_powers_of_ten[digits - whole];
+    double value = static_cast<double>(mantissa);
+    if (digits != whole) value /= exact_powers_of_ten[digits - whole];
     out = negative ? -value : value;
     return true;
 }

@@ -7,10 +7,10 @@
 #pragma once
 
 #include <kvt/kernel.h>
+#include <kvt/pricefile/aligned_block.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace kvt::conversion {
 
@@ -32,7 +32,7 @@ public:
 private:
     bool refill();
 
-    std::vector<char> block_;
+    AlignedBlock block_;
     HFILE file_ = HFILE_ERROR;
     std::uint64_t block_offset_ = 0;  // file offset of block_[0]
     std::size_t length_ = 0;          // valid bytes in block_
