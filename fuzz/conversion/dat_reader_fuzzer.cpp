@@ -7,10 +7,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
     namespace conv = kvt::conversion;
-    static const char* names[] = {"DATE", "TIME", "OPEN", "HIGH", "LOW", "CLOSE", "VOL", "OI",
-                                  "ITEM VOL", "ITEM OI", "OTHER", "ALL OI", "ALL VOL", "X", "Y", "Z"};
+    static const char* names[] = {"DATE",    "TIME", "OPEN",     "HIGH",    "LOW",   "CLOSE",
+                                  "VOL",     "OI",   "ITEM VOL", "ITEM OI", "OTHER", "ALL OI",
+                                  "ALL VOL", "X",    "Y",        "Z"};
     std::string name_list;
-    for (int i = 0; i <= (data[0] & 15); ++i) name_list += std::string("\"") + names[(data[0] / 16 + i) % 16] + "\",1\r\n";
+    for (int i = 0; i <= (data[0] & 15); ++i)
+        name_list += std::string("\"") + names[(data[0] / 16 + i) % 16] + "\",1\r\n";
     kvt::fuzz::write("F2.DOP", name_list.data(), name_list.size());
     std::string master(53, '\0');
     master += std::string(53, ' ');

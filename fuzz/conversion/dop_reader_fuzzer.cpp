@@ -10,8 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     namespace conv = kvt::conversion;
     for (auto kind : {conv::PeriodKind::daily, conv::PeriodKind::minute}) {
         conv::Positions positions{};
-        const std::size_t lines =
-            conv::place_name_list_fields({reinterpret_cast<const char*>(data), size}, kind, positions);
+        const std::size_t lines = conv::place_name_list_fields(
+            {reinterpret_cast<const char*>(data), size}, kind, positions);
         for (std::size_t j = 0; j < 9; ++j)
             if (positions[2 * j + 1] != 0 && (lines > 16383 || positions[2 * j + 1] > 4 * lines))
                 __builtin_trap();

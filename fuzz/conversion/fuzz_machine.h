@@ -31,8 +31,8 @@ inline const std::filesystem::path& data_directory() {
 }
 
 inline void write(const std::string& name, const void* bytes, std::size_t size) {
-    std::ofstream(data_directory() / name, std::ios::binary).write(static_cast<const char*>(bytes),
-                                                                   static_cast<std::streamsize>(size));
+    std::ofstream(data_directory() / name, std::ios::binary)
+        .write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
 }
 
 // Runs a conversion of `names` to its end, as the program's loop does, and checks what it left.

@@ -36,8 +36,8 @@ std::string upper(std::string text) {
 
 // Consecutive inputs whose directories fit the spare drive letters together with the output
 // directory.
-std::vector<std::vector<Input>> batches_of(const std::vector<Input>& inputs, const fs::path& out_dir,
-                                           std::size_t letters) {
+std::vector<std::vector<Input>> batches_of(const std::vector<Input>& inputs,
+                                           const fs::path& out_dir, std::size_t letters) {
     std::vector<std::vector<Input>> batches;
     std::set<fs::path> dirs;
     const fs::path out_key = HostDrives::key_of(out_dir);
@@ -55,13 +55,13 @@ std::vector<std::vector<Input>> batches_of(const std::vector<Input>& inputs, con
 }
 
 class ConvertJob {
-public:
+  public:
     ConvertJob(const ConvertOptions& options, conv::ConversionDefinition definition)
         : options_(options), definition_(definition) {}
 
     int run(const std::vector<Input>& inputs);
 
-private:
+  private:
     bool check_existing_outputs(const std::vector<Input>& batch, const std::string& data_dir);
     void run_batch(const std::vector<Input>& batch);
     std::string host_of(const std::string& dos_name) const;
@@ -110,12 +110,14 @@ void ConvertJob::on_file(const conv::FileReport& report) {
             break;
         case conv::FileResult::skipped:
             if (report.message == 0)
-                console_.message(input, "item " + std::to_string(conv::computrac_item_number(report.input)) +
-                                            " is not listed in MASTER; skipped");
+                console_.message(
+                    input, "item " + std::to_string(conv::computrac_item_number(report.input)) +
+                               " is not listed in MASTER; skipped");
             failed_ = true;
             break;
         case conv::FileResult::stopped:
-            console_.message(input, "conversion stopped; " + output + " holds the records before it");
+            console_.message(input,
+                             "conversion stopped; " + output + " holds the records before it");
             failed_ = true;
             break;
     }
@@ -123,7 +125,8 @@ void ConvertJob::on_file(const conv::FileReport& report) {
 
 // With neither --overwrite nor --keep, and nobody to ask, a run that would meet an existing
 // output must not begin: nothing is written.
-bool ConvertJob::check_existing_outputs(const std::vector<Input>& batch, const std::string& data_dir) {
+bool ConvertJob::check_existing_outputs(const std::vector<Input>& batch,
+                                        const std::string& data_dir) {
     conv::ConversionDefinition scratch = definition_;
     for (const Input& input : batch) {
         const auto mapped = drives_.file(input.host);
@@ -227,8 +230,9 @@ int run_convert(const ConvertOptions& options) {
     if (options.format == "computrac") {
         if (options.period || options.per || options.record_length || options.delimiter ||
             !options.fields.empty())
-            throw UsageError("--format computrac takes its layout from MASTER and the .DOP files; "
-                             "give no --period, --per, --record-length, --delimiter or --field");
+            throw UsageError(
+                "--format computrac takes its layout from MASTER and the .DOP files; "
+                "give no --period, --per, --record-length, --delimiter or --field");
         definition.computrac_choice = true;
         definition.defined = true;
     } else {
@@ -249,7 +253,8 @@ int run_convert(const ConvertOptions& options) {
             missing = true;
             continue;
         }
-        inputs.push_back({fs::absolute(file, ec), static_cast<std::uint64_t>(fs::file_size(file, ec))});
+        inputs.push_back(
+            {fs::absolute(file, ec), static_cast<std::uint64_t>(fs::file_size(file, ec))});
     }
     if (inputs.empty()) return 1;
     ConvertJob job(options, definition);

@@ -42,7 +42,8 @@ std::string field_names(PeriodKind kind) {
 char parse_delimiter(std::string_view text) {
     if (text == "\\t") return '\t';
     if (text.size() != 1) throw UsageError("--delimiter: give one character (or \\t for a tab)");
-    if (text[0] == '\r' || text[0] == '\n') throw UsageError("--delimiter: a line end cannot separate fields");
+    if (text[0] == '\r' || text[0] == '\n')
+        throw UsageError("--delimiter: a line end cannot separate fields");
     return text[0];
 }
 
@@ -62,11 +63,13 @@ ConversionDefinition ascii_definition(const ConvertOptions& options) {
         definition.period_multiplier = static_cast<std::uint16_t>(*options.per);
     }
     if (fixed) {
-        if (!options.record_length) throw UsageError("--record-length is required for --format fixed");
+        if (!options.record_length)
+            throw UsageError("--record-length is required for --format fixed");
         if (options.delimiter) throw UsageError("--delimiter applies to --format delimited only");
         definition.record_length = static_cast<std::uint16_t>(*options.record_length);
     } else {
-        if (options.record_length) throw UsageError("--record-length applies to --format fixed only");
+        if (options.record_length)
+            throw UsageError("--record-length applies to --format fixed only");
         if (options.delimiter) definition.delimiter = parse_delimiter(*options.delimiter);
     }
 
@@ -78,9 +81,11 @@ ConversionDefinition ascii_definition(const ConvertOptions& options) {
         const std::string_view value = std::string_view(spec).substr(equals + 1);
         auto index = kvt::conversion::definition_index_of(definition.period_kind, name);
         if (!index)
-            throw UsageError("--field " + spec + ": unknown field name " + name + " (" + *options.period +
-                             " fields: " + field_names(definition.period_kind) + ")");
-        if (!named.insert(name).second) throw UsageError("--field " + spec + ": " + name + " is named twice");
+            throw UsageError("--field " + spec + ": unknown field name " + name + " (" +
+                             *options.period + " fields: " + field_names(definition.period_kind) +
+                             ")");
+        if (!named.insert(name).second)
+            throw UsageError("--field " + spec + ": " + name + " is named twice");
         const auto j = static_cast<std::size_t>(*index);
         if (!fixed) {
             definition.positions[j] =
@@ -88,14 +93,15 @@ ConversionDefinition ascii_definition(const ConvertOptions& options) {
             continue;
         }
         const auto dash = value.find('-');
-        if (dash == std::string_view::npos) throw UsageError("--field " + spec + ": write FIRST-LAST");
+        if (dash == std::string_view::npos)
+            throw UsageError("--field " + spec + ": write FIRST-LAST");
         const unsigned length = definition.record_length;
         const unsigned first = parse_number(value.substr(0, dash), 1, 65535, "--field " + spec);
         const unsigned last = parse_number(value.substr(dash + 1), 1, 65535, "--field " + spec);
         if (first > last || last > length || last - first + 1 > kvt::conversion::max_field_width)
             throw UsageError("--field " + spec + ": bytes " + std::to_string(first) + " to " +
-                             std::to_string(last) + " are not a field of a " + std::to_string(length) +
-                             "-byte record (at most 255 bytes wide)");
+                             std::to_string(last) + " are not a field of a " +
+                             std::to_string(length) + "-byte record (at most 255 bytes wide)");
         definition.positions[2 * j] = static_cast<std::uint16_t>(first);
         definition.positions[2 * j + 1] = static_cast<std::uint16_t>(last);
     }

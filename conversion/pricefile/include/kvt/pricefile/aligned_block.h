@@ -9,16 +9,17 @@
 namespace kvt::conversion {
 
 class AlignedBlock {
-public:
+  public:
     static constexpr std::size_t alignment = 4096;
 
     explicit AlignedBlock(std::size_t size)
-        : data_(static_cast<char*>(::operator new[](size, std::align_val_t{alignment}))), size_(size) {}
+        : data_(static_cast<char*>(::operator new[](size, std::align_val_t{alignment}))),
+          size_(size) {}
 
     char* data() const { return data_.get(); }
     std::size_t size() const { return size_; }
 
-private:
+  private:
     struct Free {
         void operator()(char* p) const { ::operator delete[](p, std::align_val_t{alignment}); }
     };

@@ -16,7 +16,7 @@
 namespace kvt::conversion {
 
 class PriceFileWriter {
-public:
+  public:
     static constexpr std::size_t default_block_size = 128 * 1024;
 
     explicit PriceFileWriter(std::size_t block_size = default_block_size);
@@ -38,7 +38,7 @@ public:
     // Bytes appended since start(), written or pending.
     std::uint64_t bytes_appended() const { return flushed_ + pending_; }
 
-private:
+  private:
     AlignedBlock block_;
     std::size_t pending_ = 0;
     std::uint64_t flushed_ = 0;

@@ -15,7 +15,7 @@
 namespace kvt::conversion {
 
 class InputReader {
-public:
+  public:
     static constexpr std::size_t default_block_size = 256 * 1024;
 
     explicit InputReader(std::size_t block_size = default_block_size);
@@ -29,7 +29,7 @@ public:
     void seek(std::uint64_t offset);
     bool failed() const { return failed_; }
 
-private:
+  private:
     bool refill();
 
     AlignedBlock block_;
