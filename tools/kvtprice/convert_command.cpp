@@ -57,7 +57,7 @@ std::vector<std::vector<Input>> batches_of(const std::vector<Input>& inputs,
 class ConvertJob {
   public:
     ConvertJob(const ConvertOptions& options, conv::ConversionDefinition definition)
-        : options_(options), definition_(definition) {}
+        : options_(options), given_(definition), definition_(definition), scratch_(definition) {}
 
     int run(const std::vector<Input>& inputs);
 
@@ -69,7 +69,12 @@ class ConvertJob {
     void on_file(const conv::FileReport& report);
 
     const ConvertOptions& options_;
-    const conv::ConversionDefinition definition_;
+    // The definition as the options give it; the one the runs use, which a Computrac item
+    // changes for the next (a multiplier kept from one item to another) and the end of each run
+    // resets; and its stand-in for looking ahead at the output names.
+    const conv::ConversionDefinition given_;
+    conv::ConversionDefinition definition_;
+    conv::ConversionDefinition scratch_;
     conv::RecordBuffers buffers_;  // kept from file to file, as in one program run
     Console console_;
     HostDrives drives_;
@@ -127,7 +132,7 @@ void ConvertJob::on_file(const conv::FileReport& report) {
 // output must not begin: nothing is written.
 bool ConvertJob::check_existing_outputs(const std::vector<Input>& batch,
                                         const std::string& data_dir) {
-    conv::ConversionDefinition scratch = definition_;
+    conv::ConversionDefinition& scratch = scratch_;
     for (const Input& input : batch) {
         const auto mapped = drives_.file(input.host);
         if (!mapped) continue;  // the run reports it
@@ -174,7 +179,12 @@ void ConvertJob::run_batch(const std::vector<Input>& batch) {
         selection.push_back(*dos);
         sizes.push_back(input.size);
     }
-    conv::ConversionDefinition definition = definition_;
+    // What the end of the last run cleared is given again; the rest carries on.
+    definition_.ascii_file_type = given_.ascii_file_type;
+    definition_.period_kind = given_.period_kind;
+    definition_.computrac_choice = given_.computrac_choice;
+    definition_.defined = given_.defined;
+    conv::ConversionDefinition& definition = definition_;
     conv::RunOperations operations;
     operations.data_directory = [data_dir] { return data_dir; };
     operations.ask_yes_no = [this](std::string_view prompt) {
