@@ -1,7 +1,7 @@
 // kvtprice convert: drives the engine's stepped run over files given by host paths.
 #include "commands.h"
 #include "console.h"
-#include "field_specs.h"
+#include "definition_options.h"
 #include "host_drives.h"
 
 #include <kvt/conversion/computrac.h>

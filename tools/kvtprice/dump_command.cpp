@@ -1,7 +1,7 @@
 // kvtprice dump: a price file as CSV, one line per record in record order.
 #include "commands.h"
 #include "console.h"
-#include "field_specs.h"
+#include "definition_options.h"
 #include "host_drives.h"
 
 #include <kvt/conversion/input_reader.h>
