@@ -1,0 +1,33 @@
+#include <kvt/pricefile/price_file_writer.h>
+
+#include <algorithm>
+
+namespace kvt::conversion {
+
+PriceFileWriter::PriceFileWriter(std::size_t block_size)
+    : block_(std::max(block_size, largest_record_size)) {}
+
+void PriceFileWriter::start(HFILE file) {
+    file_ = file;
+    pending_ = 0;
+    flushed_ = 0;
+    failed_ = file == HFILE_ERROR;
+}
+
+void PriceFileWriter::flush() {
+    if (pending_ == 0) return;
+    if (!failed_) {
+        const UINT written = _lwrite(file_, block_.data(), static_cast<UINT>(pending_));
+        if (written != pending_) failed_ = true;
+    }
+    flushed_ += pending_;
+    pending_ = 0;
+}
+
+bool PriceFileWriter::finish() {
+    flush();
+    file_ = HFILE_ERROR;
+    return !failed_;
+}
+
+}  // namespace kvt::conversion

@@ -1,0 +1,276 @@
+#include <kvt/conversion/conversion_run.h>
+#include <kvt/conversion/dos_names.h>
+#include <kvt/conversion/messages.h>
+#include <kvt/pricefile/file_naming.h>
+
+namespace kvt::conversion {
+
+namespace {
+constexpr std::size_t records_per_chunk = 50;
+}
+
+ConversionRun::ConversionRun(ConversionDefinition& definition, FileSelection& selection,
+                             RecordBuffers& buffers, RunOperations operations)
+    : definition_(definition), selection_(selection), buffers_(buffers), operations_(std::move(operations)) {}
+
+ConversionRun::~ConversionRun() { close_files(); }
+
+void ConversionRun::start_run() {
+    if (running_) return;  // one run at a time; its files stay as they are
+    if (!definition_.defined || definition_.source_kind() == SourceKind::none ||
+        (!definition_.computrac_choice && definition_.period_kind == PeriodKind::none)) {
+        operations_.show_message(message::position_or_type_not_defined);
+        return;
+    }
+    if (definition_.source_kind() == SourceKind::fixed_records) {
+        if (auto problem = check_fixed_definition(definition_)) {
+            operations_.show_message(*problem);
+            return;
+        }
+    }
+    source_ = definition_.source_kind();
+    running_ = true;
+    just_started_ = true;
+    byte_offset_ = 0;
+    file_index_ = 0;
+}
+
+void ConversionRun::run_one_step() {
+    if (!running_) return;
+    if (file_index_ >= selection_.size()) {
+        end_run();
+        return;
+    }
+    if (just_started_) {
+        file_count_ = selection_.size();
+        need_open_ = true;
+        just_started_ = false;
+    }
+    if (need_open_) {
+        const bool opened = source_ == SourceKind::computrac ? open_computrac_item() : open_ascii_file();
+        if (!opened) return;
+    }
+    if (convert_chunk()) finish_file();
+}
+
+bool ConversionRun::open_ascii_file() {
+    input_name_ = selection_[file_index_];
+    output_path_.clear();
+    directory_ = clip_directory(operations_.data_directory());
+    make_current_directory(directory_);
+    OFSTRUCT of;
+    input_ = OpenFile(join_dos_path(directory_, input_name_).c_str(), &of, OF_READ);
+    if (input_ == HFILE_ERROR) {
+        skip_file(FileResult::skipped, message::cannot_find_file);
+        return false;
+    }
+    kind_ = definition_.period_kind;
+    delimiter_ = definition_.delimiter;
+    std::size_t chunk_unit = definition_.record_length;
+    if (source_ == SourceKind::delimited) {
+        chunk_unit = delimited_chunk_unit;
+        delimited_.emplace(definition_, kind_);
+    } else {
+        // The definition may have been changed since the run started.
+        if (auto problem = check_fixed_definition(definition_)) {
+            skip_file(FileResult::skipped, *problem);
+            return false;
+        }
+        fields_ = fixed_field_spans(definition_, kind_);
+    }
+    return finish_opening(output_file_name(input_name_, kind_, definition_.period_multiplier),
+                          chunk_unit);
+}
+
+bool ConversionRun::open_computrac_item() {
+    input_name_ = selection_[file_index_];
+    output_path_.clear();
+    directory_ = clip_directory(operations_.data_directory());
+    make_current_directory(directory_);
+    OFSTRUCT of;
+    input_ = OpenFile(join_dos_path(directory_, input_name_).c_str(), &of, OF_READ);
+    if (input_ == HFILE_ERROR) {
+        skip_file(FileResult::skipped, message::cannot_find_file);
+        return false;
+    }
+    // MASTER and the name list lie beside the data file.
+    const std::string beside(directory_part(input_name_));
+    const HFILE master = OpenFile(join_dos_path(directory_, beside + "MASTER").c_str(), &of, OF_READ);
+    if (master == HFILE_ERROR) {
+        skip_file(FileResult::skipped, message::cannot_find_master_file);
+        return false;
+    }
+    if (!read_master_entry(master, computrac_item_number(input_name_), definition_)) {
+        skip_file(FileResult::skipped, 0);
+        return false;
+    }
+    const std::string dop_name = beside + std::string(computrac_item_base(input_name_)) + ".DOP";
+    const HFILE dop = OpenFile(join_dos_path(directory_, dop_name).c_str(), &of, OF_READ);
+    if (dop == HFILE_ERROR) {
+        skip_file(FileResult::skipped, message::cannot_find_dop_file);
+        return false;
+    }
+    switch (read_name_list(dop, definition_)) {
+        case NameListResult::ok: break;
+        case NameListResult::too_long:
+            skip_file(FileResult::skipped, message::dop_file_too_long);
+            return false;
+        case NameListResult::invalid_record_length:
+            skip_file(FileResult::skipped, message::invalid_record_length);
+            return false;
+    }
+    kind_ = definition_.period_kind;
+    fields_ = computrac_field_spans(definition_, kind_);
+    return finish_opening(output_file_name(input_name_, kind_, definition_.period_multiplier),
+                          definition_.record_length);
+}
+
+bool ConversionRun::finish_opening(const std::string& output_name, std::size_t chunk_unit) {
+    if (!is_usable_output_name(output_name)) {
+        skip_file(FileResult::skipped, message::invalid_output_name);
+        return false;
+    }
+    output_path_ = join_dos_path(directory_, output_name);
+    // The buffer is obtained before the output is touched, so a lack of memory costs no file.
+    if (!chunk_.obtain(records_per_chunk * chunk_unit)) {
+        skip_file(FileResult::skipped, message::low_memory_problem);
+        return false;
+    }
+    OFSTRUCT of;
+    if (dos_file_exists(output_path_)) {
+        if (!operations_.ask_yes_no(overwrite_prompt)) {
+            _lclose(input_);
+            input_ = HFILE_ERROR;
+            chunk_.release();
+            report(FileResult::declined, 0);
+            ++file_index_;
+            if (file_index_ >= file_count_) end_run();
+            return false;
+        }
+        OpenFile(output_path_.c_str(), &of, OF_DELETE);
+    }
+    output_ = OpenFile(output_path_.c_str(), &of, OF_CREATE | OF_WRITE);
+    if (output_ == HFILE_ERROR) {
+        skip_file(FileResult::skipped, message::cannot_open_output_file);
+        return false;
+    }
+    need_open_ = false;
+    chunk_unit_ = chunk_unit;
+    byte_offset_ = 0;
+    chunk_offset_ = 0;
+    starts_after_cr_ = false;
+    stop_message_ = 0;
+    reader_.start(input_);
+    writer_.start(output_);
+    return true;
+}
+
+void ConversionRun::skip_file(FileResult result, int message) {
+    if (message) operations_.show_message(message);
+    if (input_ != HFILE_ERROR) _lclose(input_);
+    input_ = HFILE_ERROR;
+    chunk_.release();
+    report(result, message);
+    // The next step finds the next file, or the end of the selection.
+    ++file_index_;
+}
+
+bool ConversionRun::read_chunk(std::size_t count, std::size_t& got) {
+    got = reader_.read(chunk_.bytes().data(), count);
+    if (reader_.failed()) {
+        stop_message_ = message::cannot_read_file;
+        return false;
+    }
+    chunk_offset_ = byte_offset_;
+    byte_offset_ += got;
+    return true;
+}
+
+bool ConversionRun::convert_chunk() {
+    const std::size_t full = records_per_chunk * chunk_unit_;
+    std::size_t got = 0;
+    bool ended = false;
+    if (source_ == SourceKind::delimited) {
+        reader_.seek(byte_offset_);
+        if (!read_chunk(full, got)) return true;
+        const char* data = chunk_.bytes().data();
+        const bool after_cr = starts_after_cr_;
+        // Set before converting, so that after a lost chunk the next one knows it too.
+        starts_after_cr_ = got > 0 && data[got - 1] == '\r';
+        ended = got < full;
+        auto result = convert_delimited_chunk({data, got}, after_cr, ended, delimiter_, *delimited_,
+                                              kind_, buffers_, writer_);
+        if (!ended) {
+            if (result.consumed == 0) {
+                stop_message_ = message::no_line_end;
+                return true;
+            }
+            byte_offset_ = chunk_offset_ + result.consumed;
+        }
+    } else {
+        if (!read_chunk(full, got)) return true;
+        const std::span<const char> bytes(chunk_.bytes().data(), got);
+        const std::size_t records =
+            source_ == SourceKind::computrac
+                ? convert_computrac_records(bytes, chunk_unit_, fields_, kind_, buffers_, writer_)
+                : convert_fixed_records(bytes, chunk_unit_, fields_, kind_, buffers_, writer_);
+        ended = records < records_per_chunk;
+    }
+    if (writer_.failed()) {
+        stop_message_ = message::cannot_write_output_file;
+        return true;
+    }
+    return ended;
+}
+
+void ConversionRun::finish_file() {
+    if (!writer_.finish() && stop_message_ == 0) stop_message_ = message::cannot_write_output_file;
+    if (stop_message_) operations_.show_message(stop_message_);
+    const FileResult result = stop_message_ ? FileResult::stopped : FileResult::converted;
+    const std::uint64_t written = writer_.bytes_appended();
+    close_files();
+    byte_offset_ = 0;
+    need_open_ = true;
+    FileReport done{file_index_, input_name_, output_path_, result, stop_message_, written};
+    stop_message_ = 0;
+    if (operations_.file_finished) operations_.file_finished(done);
+    ++file_index_;
+    if (file_index_ >= file_count_) end_run();
+}
+
+void ConversionRun::close_files() {
+    if (output_ != HFILE_ERROR) {
+        writer_.finish();
+        _lclose(output_);
+        output_ = HFILE_ERROR;
+    }
+    if (input_ != HFILE_ERROR) {
+        _lclose(input_);
+        input_ = HFILE_ERROR;
+    }
+    chunk_.release();
+    delimited_.reset();
+}
+
+void ConversionRun::end_run() {
+    running_ = false;
+    // A file still open here belongs to a selection that shrank during the run.
+    if (output_ != HFILE_ERROR) report(FileResult::stopped, 0);
+    close_files();
+    need_open_ = false;
+    selection_.clear();
+    definition_.ascii_file_type = AsciiFileType::none;
+    definition_.period_kind = PeriodKind::none;
+    definition_.computrac_choice = false;
+    definition_.defined = false;
+    operations_.show_message(message::conversion_finished);
+}
+
+void ConversionRun::report(FileResult result, int message) {
+    if (!operations_.file_finished) return;
+    FileReport done{file_index_, input_name_, output_path_, result, message,
+                    output_ != HFILE_ERROR ? writer_.bytes_appended() : 0};
+    operations_.file_finished(done);
+}
+
+}  // namespace kvt::conversion

@@ -1,0 +1,44 @@
+// Reads an open input file through a large read-ahead block.
+//
+// The conversions take small chunks (50 records, or 10,000 bytes) so that a step stays short;
+// reading each chunk with its own call to the file system would cost more than converting it.
+// The reader fetches large blocks and hands out the chunks from memory. Seeks inside the block
+// are free; others go to the file.
+#pragma once
+
+#include <kvt/kernel.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace kvt::conversion {
+
+class InputReader {
+public:
+    static constexpr std::size_t default_block_size = 256 * 1024;
+
+    explicit InputReader(std::size_t block_size = default_block_size);
+
+    // Starts reading `file` (not owned) from its current position, taken as offset 0.
+    void start(HFILE file);
+    // Copies up to `count` bytes to `out`; returns how many. Fewer than `count` means the end
+    // of the file, or a read error (then failed() is true).
+    std::size_t read(char* out, std::size_t count);
+    // Moves to `offset` from the start of the file.
+    void seek(std::uint64_t offset);
+    bool failed() const { return failed_; }
+
+private:
+    bool refill();
+
+    std::vector<char> block_;
+    HFILE file_ = HFILE_ERROR;
+    std::uint64_t block_offset_ = 0;  // file offset of block_[0]
+    std::size_t length_ = 0;          // valid bytes in block_
+    std::size_t position_ = 0;        // next byte to hand out
+    bool at_end_ = false;
+    bool failed_ = false;
+};
+
+}  // namespace kvt::conversion

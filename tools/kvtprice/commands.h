@@ -1,0 +1,49 @@
+// The subcommands of kvtprice. Each returns the exit status: 0 when everything was done, 1 when
+// a file failed or was skipped for an error. A UsageError stands for status 2.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kvtprice {
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ConvertOptions {
+    std::string format;                 // delimited, fixed, computrac
+    std::optional<std::string> period;  // day, minute, tick
+    std::optional<unsigned> per;
+    std::optional<unsigned> record_length;
+    std::optional<std::string> delimiter;
+    std::vector<std::string> fields;    // NAME=SPEC
+    std::string out_dir = ".";
+    bool overwrite = false;
+    bool keep = false;
+    std::vector<std::string> files;
+};
+int run_convert(const ConvertOptions& options);
+
+struct ExtractOptions {
+    std::string start;
+    std::string stop;
+    std::string input;
+    std::string output;
+};
+int run_extract(const ExtractOptions& options);
+
+struct DumpOptions {
+    std::optional<std::string> kind;  // day, minute, tick
+    std::string file;
+};
+int run_dump(const DumpOptions& options);
+
+// Makes what is missing of the default machine and prints the host directory of its data
+// directory (DataDir of KVT.INI).
+int run_data_dir();
+
+}  // namespace kvtprice

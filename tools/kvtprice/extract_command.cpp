@@ -1,0 +1,70 @@
+// kvtprice extract: the date-range extraction on host paths.
+#include "commands.h"
+#include "console.h"
+#include "host_drives.h"
+
+#include <kvt/conversion/ascii_number.h>
+#include <kvt/conversion/extraction.h>
+#include <kvt/conversion/messages.h>
+#include <kvt/kernel.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+namespace conv = kvt::conversion;
+
+namespace kvtprice {
+
+namespace {
+
+// A date as YYMMDD: an optional sign and up to 7 digits, nothing else.
+void check_date(const std::string& text, const char* option) {
+    std::size_t i = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
+    const std::size_t digits = text.size() - i;
+    bool ok = digits >= 1 && digits <= 7;
+    for (; ok && i < text.size(); ++i) ok = conv::detail::is_digit(text[i]);
+    if (!ok) throw UsageError(std::string(option) + ": " + text + " is not a date (YYMMDD)");
+}
+
+}  // namespace
+
+int run_extract(const ExtractOptions& options) {
+    check_date(options.start, "--start");
+    check_date(options.stop, "--stop");
+    kvt::reset_machine();
+    Console console;
+    std::error_code ec;
+    if (!fs::is_regular_file(options.input, ec)) {
+        console.message(options.input, conv::message_text(conv::message::cannot_find_file));
+        return 1;
+    }
+    const fs::path output = fs::absolute(options.output);
+    if (!fs::is_directory(output.parent_path(), ec)) {
+        console.message(options.output, conv::message_text(conv::message::cannot_open_output_file));
+        return 1;
+    }
+    HostDrives drives;
+    const auto data_dir = drives.directory(output.parent_path());
+    const auto input = drives.file(options.input);
+    const auto output_name = drives.file(output, false);
+    if (!data_dir || !input || !output_name) {
+        console.message(options.input, "cannot be reached by a DOS name");
+        return 1;
+    }
+    conv::RunOperations operations;
+    operations.data_directory = [&] { return *data_dir; };
+    operations.show_message = [&](int number) {
+        if (number != conv::message::selection_finished)
+            console.message(number == conv::message::cannot_open_output_file ? options.output : options.input,
+                            conv::message_text(number));
+    };
+    const conv::FileSelection selection{*input};
+    auto result = conv::extract_date_range(selection, options.start, options.stop, *output_name, operations);
+    if (result.message != conv::message::selection_finished) return 1;
+    std::printf("%s -> %s (%llu records)\n", options.input.c_str(), options.output.c_str(),
+                static_cast<unsigned long long>(result.records_copied));
+    return 0;
+}
+
+}  // namespace kvtprice

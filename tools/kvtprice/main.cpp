@@ -1,0 +1,74 @@
+// kvtprice: converts ASCII and Computrac price data into price files, extracts date ranges from
+// price files and shows them as CSV, from the command line.
+#include "commands.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char** argv) {
+    using kvtprice::UsageError;
+    CLI::App app{"Converts price data into price files, extracts date ranges, shows price files."};
+    app.require_subcommand(1);
+
+    kvtprice::ConvertOptions convert;
+    auto* convert_cmd = app.add_subcommand("convert", "Convert ASCII or Computrac files into price files");
+    convert_cmd->add_option("--format", convert.format, "Input kind")
+        ->required()
+        ->check(CLI::IsMember({"delimited", "fixed", "computrac"}));
+    convert_cmd->add_option("--period", convert.period, "Record kind: day, minute or tick")
+        ->check(CLI::IsMember({"day", "minute", "tick"}));
+    convert_cmd->add_option("--per", convert.per, "Days or minutes per record (default 1)")
+        ->check(CLI::Range(0u, 32767u));
+    convert_cmd->add_option("--record-length", convert.record_length,
+                            "Fixed records: bytes from one record to the next, line end included")
+        ->check(CLI::Range(1u, 655u));
+    convert_cmd->add_option("--delimiter", convert.delimiter, "Delimited: the field separator (default ,)");
+    convert_cmd->add_option("--field", convert.fields,
+                            "NAME=SPEC: a field number (delimited) or FIRST-LAST bytes from 1 (fixed)")
+        ->allow_extra_args(false);  // one NAME=SPEC per --field; the files follow
+    convert_cmd->add_option("--out-dir", convert.out_dir, "Where the price files go (default .)");
+    auto* overwrite = convert_cmd->add_flag("--overwrite", convert.overwrite, "Replace existing outputs");
+    auto* keep = convert_cmd->add_flag("--keep", convert.keep, "Leave existing outputs; skip their inputs");
+    overwrite->excludes(keep);
+    convert_cmd->add_option("FILE", convert.files, "Input files, converted in this order")->required();
+
+    kvtprice::ExtractOptions extract;
+    auto* extract_cmd = app.add_subcommand("extract", "Copy the records of a date range into a new price file");
+    extract_cmd->add_option("--start", extract.start, "First date, YYMMDD")->required();
+    extract_cmd->add_option("--stop", extract.stop, "Last date, YYMMDD")->required();
+    extract_cmd->add_option("INPUT", extract.input, "Price file to read")->required();
+    extract_cmd->add_option("OUTPUT", extract.output, "Price file to write")->required();
+
+    kvtprice::DumpOptions dump;
+    auto* dump_cmd = app.add_subcommand("dump", "Show a price file as CSV");
+    dump_cmd->add_option("--kind", dump.kind, "Record kind, when the name does not tell it")
+        ->check(CLI::IsMember({"day", "minute", "tick"}));
+    dump_cmd->add_option("FILE", dump.file, "Price file")->required();
+
+    auto* data_dir_cmd = app.add_subcommand(
+        "data-dir", "Set up the default machine if needed and print its data directory");
+
+    try {
+        app.parse(argc, argv);
+        if (*convert_cmd) return kvtprice::run_convert(convert);
+        if (*extract_cmd) return kvtprice::run_extract(extract);
+        if (*dump_cmd) return kvtprice::run_dump(dump);
+        if (*data_dir_cmd) return kvtprice::run_data_dir();
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "kvtprice: %s\n", e.what());
+        return 2;
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "kvtprice: %s\n", e.what());
+        return 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kvtprice: %s\n", e.what());
+        return 1;
+    }
+    return 2;
+}
