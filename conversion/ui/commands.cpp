@@ -34,12 +34,14 @@ bool choose_files(const char* filter) {
     s.selection.reserve(10);
     s.open.selection_count = wanted_names;
     s.open.directory = data_directory() + "\\";
+    s.open.listed.clear();
     bool confirmed = select_files(filter);
     if (confirmed) {
         auto bytes = s.name_block.bytes();
         for (int i = 0; i <= s.open.selection_count; ++i) {
             const char* slot = bytes.data() + static_cast<std::size_t>(i) * name_slot_size;
-            s.selection.emplace_back(slot, strnlen(slot, max_name_text));
+            std::string name(slot, strnlen(slot, max_name_text));
+            s.selection.push_back(qualify_name(name, s.open.listed, s.open.started_in).name);
         }
     } else {
         s.selection.clear();

@@ -73,7 +73,7 @@ QualifiedName qualify_name(std::string_view name, std::string_view listed,
     std::string full(listed);
     if (full.back() != '\\') full += '\\';
     full += name;
-    if (full.size() > max_name_text) return {std::string(name), false};
+    if (full.size() > max_path_text) return {std::string(name), false};
     return {full, true};
 }
 

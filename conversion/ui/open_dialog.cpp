@@ -68,15 +68,14 @@ void accept(HWND d) {
         MessageBox(d, "No filename specified.", nullptr, MB_OK | MB_ICONHAND);
         return;
     }
-    // Names of another directory than the one the run looks in carry their directory along.
-    std::string listed = current_directory();
-    for (auto& name : accepted.names) {
-        QualifiedName q = qualify_name(name, listed, open.started_in);
-        if (!q.fits) {
+    // Names of another directory than the one the run looks in will carry their directory
+    // along (see choose_files); refuse here what could not be opened so.
+    open.listed = current_directory();
+    for (const auto& name : accepted.names) {
+        if (!qualify_name(name, open.listed, open.started_in).fits) {
             MessageBox(d, "Path and file name too long.", nullptr, MB_OK | MB_ICONHAND);
             return;
         }
-        name = q.name;
     }
     if (s.name_block.held())
         for (std::size_t i = 0; i < accepted.names.size(); ++i) write_slot(i, accepted.names[i]);

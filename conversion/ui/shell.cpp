@@ -10,8 +10,10 @@
 namespace kvt::conversion_ui {
 
 namespace {
-std::unique_ptr<Shell>& shell_slot() {
-    static std::unique_ptr<Shell> s = std::make_unique<Shell>();
+// Never destroyed at exit: a program ended from inside a dialog (a failed script) must not
+// free memory blocks after the kernel that handed them out is gone.
+Shell*& shell_slot() {
+    static Shell* s = new Shell;
     return s;
 }
 
@@ -33,7 +35,10 @@ std::string read_directory_key(const char* key) {
 }  // namespace
 
 Shell& shell() { return *shell_slot(); }
-void reset_shell() { shell_slot() = std::make_unique<Shell>(); }
+void reset_shell() {
+    delete shell_slot();
+    shell_slot() = new Shell;
+}
 
 HWND frame_window() { return shell().frame ? shell().frame->hWnd() : 0; }
 

@@ -55,6 +55,7 @@ struct OpenDialogState {
     std::string default_extension = ".prg";
     int selection_count = 0;   // in: the most names wanted; out: the index of the last name
     std::string started_in;    // the directory the dialog was opened on
+    std::string listed;        // the directory listed when the names were accepted
 };
 
 struct Shell {

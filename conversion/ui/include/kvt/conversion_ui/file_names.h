@@ -40,10 +40,14 @@ struct AcceptedNames {
 AcceptedNames accept_names(std::string_view typed, const std::vector<std::string>& selected_items,
                            std::string_view extension);
 
+// The longest path the conversions build.
+constexpr std::size_t max_path_text = 119;
+
 // A name found in the directory `listed` ("C:\OTHER") while the program will look for bare
 // names in `data_directory`: the name with the directory before it, so that the file chosen is
-// the file converted. Bare names of the data directory, names with their own drive or root and
-// names that would not fit a slot stay as they are; `fits` is false for the last.
+// the file converted. Bare names of the data directory and names with their own drive or
+// directory stay as they are; so do names that would make a path longer than max_path_text,
+// and `fits` is then false.
 struct QualifiedName {
     std::string name;
     bool fits = true;
