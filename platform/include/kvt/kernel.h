@@ -152,6 +152,7 @@ HFILE _lcreat(const char* name, int attributes);
 constexpr UINT GMEM_FIXED = 0x0000;
 constexpr UINT GMEM_MOVEABLE = 0x0002;
 constexpr UINT GMEM_ZEROINIT = 0x0040;
+constexpr UINT GMEM_DDESHARE = 0x2000;  // every block can be handed to another window here
 constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
 
 HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);  // 0 on failure
