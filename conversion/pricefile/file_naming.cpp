@@ -61,13 +61,22 @@ PeriodKind kind_from_name(std::string_view name) {
     name = bare_name(name);
     if (name.size() < 10) return PeriodKind::none;
     switch (name[9]) {
-        case 'T': case 't': return PeriodKind::tick;
-        case 'M': case 'm': return PeriodKind::minute;
-        case 'D': case 'd': return PeriodKind::daily;
-        default: return PeriodKind::none;
+        case 'T':
+        case 't':
+            return PeriodKind::tick;
+        case 'M':
+        case 'm':
+            return PeriodKind::minute;
+        case 'D':
+        case 'd':
+            return PeriodKind::daily;
+        default:
+            return PeriodKind::none;
     }
 }
 
-std::size_t record_size_from_name(std::string_view name) { return record_size(kind_from_name(name)); }
+std::size_t record_size_from_name(std::string_view name) {
+    return record_size(kind_from_name(name));
+}
 
 }  // namespace kvt::conversion

@@ -18,20 +18,28 @@ void RecordBuffers::store_single(PeriodKind kind, int field_index, float single)
 
 std::span<const unsigned char> RecordBuffers::record(PeriodKind kind) const {
     switch (kind) {
-        case PeriodKind::daily: return daily_;
-        case PeriodKind::minute: return minute_;
-        case PeriodKind::tick: return tick_;
-        case PeriodKind::none: break;
+        case PeriodKind::daily:
+            return daily_;
+        case PeriodKind::minute:
+            return minute_;
+        case PeriodKind::tick:
+            return tick_;
+        case PeriodKind::none:
+            break;
     }
     return {};
 }
 
 unsigned char* RecordBuffers::data(PeriodKind kind) {
     switch (kind) {
-        case PeriodKind::daily: return daily_.data();
-        case PeriodKind::minute: return minute_.data();
-        case PeriodKind::tick: return tick_.data();
-        case PeriodKind::none: break;
+        case PeriodKind::daily:
+            return daily_.data();
+        case PeriodKind::minute:
+            return minute_.data();
+        case PeriodKind::tick:
+            return tick_.data();
+        case PeriodKind::none:
+            break;
     }
     return nullptr;
 }

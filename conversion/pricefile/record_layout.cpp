@@ -43,10 +43,14 @@ constexpr std::array<int, 4> tick_order{0, 1, 2, 3};
 
 std::span<const int> definition_order(PeriodKind kind) {
     switch (kind) {
-        case PeriodKind::daily: return daily_order;
-        case PeriodKind::minute: return minute_order;
-        case PeriodKind::tick: return tick_order;
-        case PeriodKind::none: break;
+        case PeriodKind::daily:
+            return daily_order;
+        case PeriodKind::minute:
+            return minute_order;
+        case PeriodKind::tick:
+            return tick_order;
+        case PeriodKind::none:
+            break;
     }
     return {};
 }
@@ -55,32 +59,46 @@ std::span<const int> definition_order(PeriodKind kind) {
 
 char kind_letter(PeriodKind kind) {
     switch (kind) {
-        case PeriodKind::daily: return 'D';
-        case PeriodKind::minute: return 'M';
-        case PeriodKind::tick: return 'T';
-        case PeriodKind::none: break;
+        case PeriodKind::daily:
+            return 'D';
+        case PeriodKind::minute:
+            return 'M';
+        case PeriodKind::tick:
+            return 'T';
+        case PeriodKind::none:
+            break;
     }
     return '\0';
 }
 
-int field_count_of_kind(PeriodKind kind) { return static_cast<int>(definition_order(kind).size()); }
+int field_count_of_kind(PeriodKind kind) {
+    return static_cast<int>(definition_order(kind).size());
+}
 
 std::size_t record_size(PeriodKind kind) {
     switch (kind) {
-        case PeriodKind::daily: return daily_record_size;
-        case PeriodKind::minute: return minute_record_size;
-        case PeriodKind::tick: return tick_record_size;
-        case PeriodKind::none: break;
+        case PeriodKind::daily:
+            return daily_record_size;
+        case PeriodKind::minute:
+            return minute_record_size;
+        case PeriodKind::tick:
+            return tick_record_size;
+        case PeriodKind::none:
+            break;
     }
     return 0;
 }
 
 std::span<const RecordField> record_fields(PeriodKind kind) {
     switch (kind) {
-        case PeriodKind::daily: return daily_fields;
-        case PeriodKind::minute: return minute_fields;
-        case PeriodKind::tick: return tick_fields;
-        case PeriodKind::none: break;
+        case PeriodKind::daily:
+            return daily_fields;
+        case PeriodKind::minute:
+            return minute_fields;
+        case PeriodKind::tick:
+            return tick_fields;
+        case PeriodKind::none:
+            break;
     }
     return {};
 }

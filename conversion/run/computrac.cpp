@@ -43,7 +43,8 @@ float mbf_to_single(const unsigned char* bytes) {
     return single;
 }
 
-std::optional<MasterEntry> master_entry_for(std::span<const unsigned char> record, int item_number) {
+std::optional<MasterEntry> master_entry_for(std::span<const unsigned char> record,
+                                            int item_number) {
     if (record.size() < master_record_size) return std::nullopt;
     if (static_cast<signed char>(record[0]) != item_number) return std::nullopt;
     MasterEntry entry;
@@ -88,14 +89,29 @@ struct Keyword {
 };
 
 constexpr std::array<Keyword, 11> daily_keywords{{
-    {"DATE", 0}, {"CLOSE", 1}, {"HIGH", 2}, {"LOW", 3}, {"OPEN", 4},
-    {"ALL OI", 5}, {"OI", 5}, {"ITEM OI", 6},
-    {"ALL VOL", 7}, {"VOL", 7}, {"ITEM VOL", 8},
+    {"DATE", 0},
+    {"CLOSE", 1},
+    {"HIGH", 2},
+    {"LOW", 3},
+    {"OPEN", 4},
+    {"ALL OI", 5},
+    {"OI", 5},
+    {"ITEM OI", 6},
+    {"ALL VOL", 7},
+    {"VOL", 7},
+    {"ITEM VOL", 8},
 }};
 
 constexpr std::array<Keyword, 9> intraday_keywords{{
-    {"DATE", 0}, {"TIME", 1}, {"CLOSE", 2}, {"HIGH", 3}, {"LOW", 4}, {"OPEN", 5},
-    {"ALL VOL", 6}, {"VOL", 6}, {"ITEM VOL", 6},
+    {"DATE", 0},
+    {"TIME", 1},
+    {"CLOSE", 2},
+    {"HIGH", 3},
+    {"LOW", 4},
+    {"OPEN", 5},
+    {"ALL VOL", 6},
+    {"VOL", 6},
+    {"ITEM VOL", 6},
 }};
 
 bool starts_with_keyword(std::string_view name, std::string_view keyword) {
@@ -119,7 +135,8 @@ std::optional<int> match_field(std::string_view name, PeriodKind kind) {
 
 }  // namespace
 
-std::size_t place_name_list_fields(std::span<const char> text, PeriodKind kind, Positions& positions) {
+std::size_t place_name_list_fields(std::span<const char> text, PeriodKind kind,
+                                   Positions& positions) {
     for (std::size_t i = 0; i + 1 < positions.size(); ++i) positions[i] = 0;
     std::size_t line = 0;
     std::string line_text;
@@ -142,7 +159,8 @@ std::size_t place_name_list_fields(std::span<const char> text, PeriodKind kind, 
             if (auto j = match_field(name, kind)) {
                 const std::size_t first = 4 * line + 1;
                 positions[2 * static_cast<std::size_t>(*j)] = static_cast<std::uint16_t>(first);
-                positions[2 * static_cast<std::size_t>(*j) + 1] = static_cast<std::uint16_t>(first + 3);
+                positions[2 * static_cast<std::size_t>(*j) + 1] =
+                    static_cast<std::uint16_t>(first + 3);
             }
         } else if (line_text.size() < 80) {
             // Only the start of a name matters; the longest keyword has 8 characters.
@@ -163,14 +181,17 @@ NameListResult read_name_list(HFILE dop, ConversionDefinition& definition) {
     const UINT got = _lread(dop, text.data(), static_cast<UINT>(text.size()));
     text.resize(got == static_cast<UINT>(HFILE_ERROR) ? 0 : got);
     _lclose(dop);
-    const std::size_t lines = place_name_list_fields(text, definition.period_kind, definition.positions);
+    const std::size_t lines =
+        place_name_list_fields(text, definition.period_kind, definition.positions);
     const std::size_t record_length = 4 * lines;
-    if (record_length == 0 || record_length > max_record_length) return NameListResult::invalid_record_length;
+    if (record_length == 0 || record_length > max_record_length)
+        return NameListResult::invalid_record_length;
     definition.record_length = static_cast<std::uint16_t>(record_length);
     return NameListResult::ok;
 }
 
-std::vector<FieldSpan> computrac_field_spans(const ConversionDefinition& definition, PeriodKind kind) {
+std::vector<FieldSpan> computrac_field_spans(const ConversionDefinition& definition,
+                                             PeriodKind kind) {
     std::vector<FieldSpan> spans;
     for (int j = 0; j < field_count_of_kind(kind); ++j) {
         const unsigned first = definition.positions[2 * j];

@@ -11,9 +11,14 @@ constexpr std::size_t records_per_chunk = 50;
 
 ConversionRun::ConversionRun(ConversionDefinition& definition, FileSelection& selection,
                              RecordBuffers& buffers, RunOperations operations)
-    : definition_(definition), selection_(selection), buffers_(buffers), operations_(std::move(operations)) {}
+    : definition_(definition),
+      selection_(selection),
+      buffers_(buffers),
+      operations_(std::move(operations)) {}
 
-ConversionRun::~ConversionRun() { close_files(); }
+ConversionRun::~ConversionRun() {
+    close_files();
+}
 
 void ConversionRun::start_run() {
     if (running_) return;  // one run at a time; its files stay as they are
@@ -47,7 +52,8 @@ void ConversionRun::run_one_step() {
         just_started_ = false;
     }
     if (need_open_) {
-        const bool opened = source_ == SourceKind::computrac ? open_computrac_item() : open_ascii_file();
+        const bool opened =
+            source_ == SourceKind::computrac ? open_computrac_item() : open_ascii_file();
         if (!opened) return;
     }
     if (convert_chunk()) finish_file();
@@ -95,7 +101,8 @@ bool ConversionRun::open_computrac_item() {
     }
     // MASTER and the name list lie beside the data file.
     const std::string beside(directory_part(input_name_));
-    const HFILE master = OpenFile(join_dos_path(directory_, beside + "MASTER").c_str(), &of, OF_READ);
+    const HFILE master =
+        OpenFile(join_dos_path(directory_, beside + "MASTER").c_str(), &of, OF_READ);
     if (master == HFILE_ERROR) {
         skip_file(FileResult::skipped, message::cannot_find_master_file);
         return false;
@@ -111,7 +118,8 @@ bool ConversionRun::open_computrac_item() {
         return false;
     }
     switch (read_name_list(dop, definition_)) {
-        case NameListResult::ok: break;
+        case NameListResult::ok:
+            break;
         case NameListResult::too_long:
             skip_file(FileResult::skipped, message::dop_file_too_long);
             return false;
@@ -268,8 +276,9 @@ void ConversionRun::end_run() {
 
 void ConversionRun::report(FileResult result, int message) {
     if (!operations_.file_finished) return;
-    FileReport done{file_index_, input_name_, output_path_, result, message,
-                    output_ != HFILE_ERROR ? writer_.bytes_appended() : 0};
+    FileReport done{file_index_,  input_name_,
+                    output_path_, result,
+                    message,      output_ != HFILE_ERROR ? writer_.bytes_appended() : 0};
     operations_.file_finished(done);
 }
 

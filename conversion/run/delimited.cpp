@@ -12,7 +12,8 @@ namespace kvt::conversion {
 DelimitedLayout::DelimitedLayout(const ConversionDefinition& definition, PeriodKind kind) {
     std::size_t highest = 0;
     for (int j = 0; j < field_count_of_kind(kind); ++j)
-        if (definition_field(kind, j)) highest = std::max<std::size_t>(highest, definition.positions[j]);
+        if (definition_field(kind, j))
+            highest = std::max<std::size_t>(highest, definition.positions[j]);
     first_.assign(highest + 2, 0);
     for (std::size_t number = 1; number <= highest; ++number) {
         first_[number] = static_cast<std::uint16_t>(fields_.size());
@@ -41,8 +42,9 @@ inline void for_each_separator(const char* data, std::size_t size, char delimite
     const __m128i want_lf = _mm_set1_epi8(lf);
     for (; base + 16 <= size; base += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + base));
-        const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, want_delimiter),
-                                          _mm_or_si128(_mm_cmpeq_epi8(bytes, want_cr), _mm_cmpeq_epi8(bytes, want_lf)));
+        const __m128i hits = _mm_or_si128(
+            _mm_cmpeq_epi8(bytes, want_delimiter),
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, want_cr), _mm_cmpeq_epi8(bytes, want_lf)));
         unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
         while (mask) {
             visit(base + static_cast<unsigned>(__builtin_ctz(mask)));
@@ -72,7 +74,8 @@ DelimitedChunkResult convert_delimited_chunk(std::span<const char> chunk, bool s
     DelimitedChunkResult result;
 
     // Converts the field [start, stop) of the line as field `number`.
-    auto end_field = [&](std::size_t start, std::size_t stop, std::size_t number) {
+    auto end_field = [&](std::size_t start, std::size_t stop, std::size_t number)
+        __attribute__((always_inline)) {
         stop = std::min(stop, start + max_field_text);
         const double single = round_to_single(read_number<false>(data + start, data + stop, end));
         for (const RecordField& field : layout.targets(number)) store_into(record, field, single);
@@ -87,25 +90,27 @@ DelimitedChunkResult convert_delimited_chunk(std::span<const char> chunk, bool s
     if (starts_after_cr && !chunk.empty() && data[0] == lf) line_start = 1;
     std::size_t field_start = line_start;
     std::size_t field_number = 0;
-    std::size_t after_cr = starts_after_cr ? 0 : std::size_t(-1);  // where an LF would pair with a CR
+    std::size_t after_cr =
+        starts_after_cr ? 0 : std::size_t(-1);  // where an LF would pair with a CR
 
-    for_each_separator(data, chunk.size(), separator, [&](std::size_t at) {
-        const char c = data[at];
-        if (c == lf && at == after_cr) return;  // the LF of a CR LF pair, already past
-        end_field(field_start, at, ++field_number);
-        field_start = at + 1;
-        if (c == separator && c != cr) return;
-        append_record();
-        field_number = 0;
-        line_start = at + 1;
-        if (c == cr) {
-            after_cr = at + 1;
-            if (at + 1 < chunk.size() && data[at + 1] == lf) {
-                line_start = at + 2;
-                field_start = at + 2;
+    for_each_separator(
+        data, chunk.size(), separator, [&](std::size_t at) __attribute__((always_inline)) {
+            const char c = data[at];
+            if (c == lf && at == after_cr) return;  // the LF of a CR LF pair, already past
+            end_field(field_start, at, ++field_number);
+            field_start = at + 1;
+            if (c == separator && c != cr) return;
+            append_record();
+            field_number = 0;
+            line_start = at + 1;
+            if (c == cr) {
+                after_cr = at + 1;
+                if (at + 1 < chunk.size() && data[at + 1] == lf) {
+                    line_start = at + 2;
+                    field_start = at + 2;
+                }
             }
-        }
-    });
+        });
 
     result.consumed = line_start;
     // A last line without a line end counts when it holds more than 2 characters: a stray

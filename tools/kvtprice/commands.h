@@ -10,7 +10,7 @@
 namespace kvtprice {
 
 class UsageError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -20,7 +20,7 @@ struct ConvertOptions {
     std::optional<unsigned> per;
     std::optional<unsigned> record_length;
     std::optional<std::string> delimiter;
-    std::vector<std::string> fields;    // NAME=SPEC
+    std::vector<std::string> fields;  // NAME=SPEC
     std::string out_dir = ".";
     bool overwrite = false;
     bool keep = false;

@@ -29,8 +29,8 @@ void Console::message(std::string_view subject, std::string_view text) {
 
 bool Console::ask(std::string_view subject, std::string_view question) {
     clear_bar();
-    std::fprintf(stderr, "kvtprice: %.*s: %.*s [y/N] ", static_cast<int>(subject.size()), subject.data(),
-                 static_cast<int>(question.size()), question.data());
+    std::fprintf(stderr, "kvtprice: %.*s: %.*s [y/N] ", static_cast<int>(subject.size()),
+                 subject.data(), static_cast<int>(question.size()), question.data());
     std::fflush(stderr);
     std::string answer;
     if (!std::getline(std::cin, answer)) return false;
@@ -69,7 +69,8 @@ void Console::draw_bar(std::uint64_t done) {
     const int filled = total_ ? static_cast<int>(done * bar_width / total_) : bar_width;
     std::string bar(static_cast<std::size_t>(filled), '#');
     bar.resize(bar_width, '.');
-    std::fprintf(stderr, "\r[%s] %5.1f of %.1f MB", bar.c_str(), done / 1048576.0, total_ / 1048576.0);
+    std::fprintf(stderr, "\r[%s] %5.1f of %.1f MB", bar.c_str(), done / 1048576.0,
+                 total_ / 1048576.0);
     std::fflush(stderr);
     bar_shown_ = true;
 }

@@ -10,7 +10,7 @@
 namespace kvtprice {
 
 class Console {
-public:
+  public:
     Console();
 
     // "kvtprice: SUBJECT: TEXT", or "kvtprice: TEXT" without a subject.
@@ -27,7 +27,7 @@ public:
     void progress(std::uint64_t done_bytes);
     void end_progress();
 
-private:
+  private:
     void clear_bar();
     void draw_bar(std::uint64_t done);
 

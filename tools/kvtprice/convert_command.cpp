@@ -1,7 +1,7 @@
 // kvtprice convert: drives the engine's stepped run over files given by host paths.
 #include "commands.h"
 #include "console.h"
-#include "field_specs.h"
+#include "definition_options.h"
 #include "host_drives.h"
 
 #include <kvt/conversion/computrac.h>
@@ -36,8 +36,8 @@ std::string upper(std::string text) {
 
 // Consecutive inputs whose directories fit the spare drive letters together with the output
 // directory.
-std::vector<std::vector<Input>> batches_of(const std::vector<Input>& inputs, const fs::path& out_dir,
-                                           std::size_t letters) {
+std::vector<std::vector<Input>> batches_of(const std::vector<Input>& inputs,
+                                           const fs::path& out_dir, std::size_t letters) {
     std::vector<std::vector<Input>> batches;
     std::set<fs::path> dirs;
     const fs::path out_key = HostDrives::key_of(out_dir);
@@ -55,13 +55,13 @@ std::vector<std::vector<Input>> batches_of(const std::vector<Input>& inputs, con
 }
 
 class ConvertJob {
-public:
+  public:
     ConvertJob(const ConvertOptions& options, conv::ConversionDefinition definition)
-        : options_(options), definition_(definition) {}
+        : options_(options), given_(definition), definition_(definition), scratch_(definition) {}
 
     int run(const std::vector<Input>& inputs);
 
-private:
+  private:
     bool check_existing_outputs(const std::vector<Input>& batch, const std::string& data_dir);
     void run_batch(const std::vector<Input>& batch);
     std::string host_of(const std::string& dos_name) const;
@@ -69,14 +69,18 @@ private:
     void on_file(const conv::FileReport& report);
 
     const ConvertOptions& options_;
-    const conv::ConversionDefinition definition_;
+    // The definition as the options give it; the one the runs use, which a Computrac item
+    // changes for the next (a multiplier kept from one item to another) and the end of each run
+    // resets; and its stand-in for looking ahead at the output names.
+    const conv::ConversionDefinition given_;
+    conv::ConversionDefinition definition_;
+    conv::ConversionDefinition scratch_;
     conv::RecordBuffers buffers_;  // kept from file to file, as in one program run
     Console console_;
     HostDrives drives_;
     std::map<std::string, fs::path> host_names_;  // DOS name -> host path, inputs and outputs
     conv::ConversionRun* run_ = nullptr;
     std::uint64_t done_bytes_ = 0;
-    std::uint64_t current_size_ = 0;
     std::set<std::size_t> lost_chunks_;  // files of this batch that lost a chunk
     std::set<std::string> planned_;      // output names the run makes, upper case
     bool failed_ = false;
@@ -111,12 +115,14 @@ void ConvertJob::on_file(const conv::FileReport& report) {
             break;
         case conv::FileResult::skipped:
             if (report.message == 0)
-                console_.message(input, "item " + std::to_string(conv::computrac_item_number(report.input)) +
-                                            " is not listed in MASTER; skipped");
+                console_.message(
+                    input, "item " + std::to_string(conv::computrac_item_number(report.input)) +
+                               " is not listed in MASTER; skipped");
             failed_ = true;
             break;
         case conv::FileResult::stopped:
-            console_.message(input, "conversion stopped; " + output + " holds the records before it");
+            console_.message(input,
+                             "conversion stopped; " + output + " holds the records before it");
             failed_ = true;
             break;
     }
@@ -124,8 +130,9 @@ void ConvertJob::on_file(const conv::FileReport& report) {
 
 // With neither --overwrite nor --keep, and nobody to ask, a run that would meet an existing
 // output must not begin: nothing is written.
-bool ConvertJob::check_existing_outputs(const std::vector<Input>& batch, const std::string& data_dir) {
-    conv::ConversionDefinition scratch = definition_;
+bool ConvertJob::check_existing_outputs(const std::vector<Input>& batch,
+                                        const std::string& data_dir) {
+    conv::ConversionDefinition& scratch = scratch_;
     for (const Input& input : batch) {
         const auto mapped = drives_.file(input.host);
         if (!mapped) continue;  // the run reports it
@@ -172,7 +179,12 @@ void ConvertJob::run_batch(const std::vector<Input>& batch) {
         selection.push_back(*dos);
         sizes.push_back(input.size);
     }
-    conv::ConversionDefinition definition = definition_;
+    // What the end of the last run cleared is given again; the rest carries on.
+    definition_.ascii_file_type = given_.ascii_file_type;
+    definition_.period_kind = given_.period_kind;
+    definition_.computrac_choice = given_.computrac_choice;
+    definition_.defined = given_.defined;
+    conv::ConversionDefinition& definition = definition_;
     conv::RunOperations operations;
     operations.data_directory = [data_dir] { return data_dir; };
     operations.ask_yes_no = [this](std::string_view prompt) {
@@ -228,8 +240,9 @@ int run_convert(const ConvertOptions& options) {
     if (options.format == "computrac") {
         if (options.period || options.per || options.record_length || options.delimiter ||
             !options.fields.empty())
-            throw UsageError("--format computrac takes its layout from MASTER and the .DOP files; "
-                             "give no --period, --per, --record-length, --delimiter or --field");
+            throw UsageError(
+                "--format computrac takes its layout from MASTER and the .DOP files; "
+                "give no --period, --per, --record-length, --delimiter or --field");
         definition.computrac_choice = true;
         definition.defined = true;
     } else {
@@ -250,7 +263,8 @@ int run_convert(const ConvertOptions& options) {
             missing = true;
             continue;
         }
-        inputs.push_back({fs::absolute(file, ec), static_cast<std::uint64_t>(fs::file_size(file, ec))});
+        inputs.push_back(
+            {fs::absolute(file, ec), static_cast<std::uint64_t>(fs::file_size(file, ec))});
     }
     if (inputs.empty()) return 1;
     ConvertJob job(options, definition);

@@ -20,8 +20,8 @@ int run_data_dir() {
         return 1;
     }
     char data_dir[60] = {};
-    kvt::GetPrivateProfileString("Interpreter", "DataDir", "C:\\VORTANE\\DATA", data_dir, sizeof data_dir,
-                                 "KVT.INI");
+    kvt::GetPrivateProfileString("Interpreter", "DataDir", "C:\\VORTANE\\DATA", data_dir,
+                                 sizeof data_dir, "KVT.INI");
     auto host = kvt::host_path(data_dir);
     std::error_code ec;
     if (!host || !fs::is_directory(*host, ec)) {

@@ -1,7 +1,7 @@
 // kvtprice dump: a price file as CSV, one line per record in record order.
 #include "commands.h"
 #include "console.h"
-#include "field_specs.h"
+#include "definition_options.h"
 #include "host_drives.h"
 
 #include <kvt/conversion/input_reader.h>
@@ -45,9 +45,11 @@ void append_field(std::string& line, const unsigned char* record, const conv::Re
 int run_dump(const DumpOptions& options) {
     kvt::reset_machine();
     Console console;
-    conv::PeriodKind kind = options.kind ? parse_period(*options.kind) : conv::kind_from_name(options.file);
+    conv::PeriodKind kind =
+        options.kind ? parse_period(*options.kind) : conv::kind_from_name(options.file);
     if (kind == conv::PeriodKind::none)
-        throw UsageError(options.file + ": the name tells no record kind; give --kind day|minute|tick");
+        throw UsageError(options.file +
+                         ": the name tells no record kind; give --kind day|minute|tick");
     std::error_code ec;
     if (!fs::is_regular_file(options.file, ec)) {
         console.message(options.file, conv::message_text(conv::message::cannot_find_file));
@@ -92,7 +94,8 @@ int run_dump(const DumpOptions& options) {
         return 1;
     }
     if (got != 0) {
-        console.message(options.file, std::to_string(got) + " bytes after the last whole record were not shown");
+        console.message(options.file,
+                        std::to_string(got) + " bytes after the last whole record were not shown");
         return 1;
     }
     return 0;

@@ -56,11 +56,13 @@ int run_extract(const ExtractOptions& options) {
     operations.data_directory = [&] { return *data_dir; };
     operations.show_message = [&](int number) {
         if (number != conv::message::selection_finished)
-            console.message(number == conv::message::cannot_open_output_file ? options.output : options.input,
-                            conv::message_text(number));
+            console.message(
+                number == conv::message::cannot_open_output_file ? options.output : options.input,
+                conv::message_text(number));
     };
     const conv::FileSelection selection{*input};
-    auto result = conv::extract_date_range(selection, options.start, options.stop, *output_name, operations);
+    auto result =
+        conv::extract_date_range(selection, options.start, options.stop, *output_name, operations);
     if (result.message != conv::message::selection_finished) return 1;
     std::printf("%s -> %s (%llu records)\n", options.input.c_str(), options.output.c_str(),
                 static_cast<unsigned long long>(result.records_copied));

@@ -27,7 +27,9 @@ HostDrives::HostDrives() {
             free_letters_.push_back(letter);
 }
 
-HostDrives::~HostDrives() { clear(); }
+HostDrives::~HostDrives() {
+    clear();
+}
 
 fs::path HostDrives::key_of(const fs::path& dir) {
     const fs::path given = dir.empty() ? fs::path(".") : dir;
@@ -62,8 +64,7 @@ std::optional<std::string> HostDrives::file(const fs::path& host_file, bool exis
     // characters, and matches names without regard to case).
     auto back = kvt::host_path(dos);
     if (!back) return std::nullopt;
-    if (existing ? back->filename() != name
-                 : !same_letters(back->filename().string(), name))
+    if (existing ? back->filename() != name : !same_letters(back->filename().string(), name))
         return std::nullopt;
     return dos;
 }

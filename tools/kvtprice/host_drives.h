@@ -13,7 +13,7 @@
 namespace kvtprice {
 
 class HostDrives {
-public:
+  public:
     HostDrives();
     ~HostDrives();
     HostDrives(const HostDrives&) = delete;
@@ -36,7 +36,7 @@ public:
     // A directory in the form the mappings are keyed by (absolute, with links resolved).
     static std::filesystem::path key_of(const std::filesystem::path& dir);
 
-private:
+  private:
     std::vector<char> free_letters_;
     std::map<std::filesystem::path, char> mapped_;
 };

@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
 
     kvtprice::ConvertOptions convert;
-    auto* convert_cmd = app.add_subcommand("convert", "Convert ASCII or Computrac files into price files");
+    auto* convert_cmd =
+        app.add_subcommand("convert", "Convert ASCII or Computrac files into price files");
     convert_cmd->add_option("--format", convert.format, "Input kind")
         ->required()
         ->check(CLI::IsMember({"delimited", "fixed", "computrac"}));
@@ -21,21 +22,28 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"day", "minute", "tick"}));
     convert_cmd->add_option("--per", convert.per, "Days or minutes per record (default 1)")
         ->check(CLI::Range(0u, 32767u));
-    convert_cmd->add_option("--record-length", convert.record_length,
-                            "Fixed records: bytes from one record to the next, line end included")
+    convert_cmd
+        ->add_option("--record-length", convert.record_length,
+                     "Fixed records: bytes from one record to the next, line end included")
         ->check(CLI::Range(1u, 655u));
-    convert_cmd->add_option("--delimiter", convert.delimiter, "Delimited: the field separator (default ,)");
-    convert_cmd->add_option("--field", convert.fields,
-                            "NAME=SPEC: a field number (delimited) or FIRST-LAST bytes from 1 (fixed)")
+    convert_cmd->add_option("--delimiter", convert.delimiter,
+                            "Delimited: the field separator (default ,)");
+    convert_cmd
+        ->add_option("--field", convert.fields,
+                     "NAME=SPEC: a field number (delimited) or FIRST-LAST bytes from 1 (fixed)")
         ->allow_extra_args(false);  // one NAME=SPEC per --field; the files follow
     convert_cmd->add_option("--out-dir", convert.out_dir, "Where the price files go (default .)");
-    auto* overwrite = convert_cmd->add_flag("--overwrite", convert.overwrite, "Replace existing outputs");
-    auto* keep = convert_cmd->add_flag("--keep", convert.keep, "Leave existing outputs; skip their inputs");
+    auto* overwrite =
+        convert_cmd->add_flag("--overwrite", convert.overwrite, "Replace existing outputs");
+    auto* keep =
+        convert_cmd->add_flag("--keep", convert.keep, "Leave existing outputs; skip their inputs");
     overwrite->excludes(keep);
-    convert_cmd->add_option("FILE", convert.files, "Input files, converted in this order")->required();
+    convert_cmd->add_option("FILE", convert.files, "Input files, converted in this order")
+        ->required();
 
     kvtprice::ExtractOptions extract;
-    auto* extract_cmd = app.add_subcommand("extract", "Copy the records of a date range into a new price file");
+    auto* extract_cmd =
+        app.add_subcommand("extract", "Copy the records of a date range into a new price file");
     extract_cmd->add_option("--start", extract.start, "First date, YYMMDD")->required();
     extract_cmd->add_option("--stop", extract.stop, "Last date, YYMMDD")->required();
     extract_cmd->add_option("INPUT", extract.input, "Price file to read")->required();

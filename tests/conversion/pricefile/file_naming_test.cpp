@@ -13,13 +13,14 @@ TEST(PeriodCode, TwoDigitsHoursAndLetters) {
         const char* code;
     };
     const Case cases[] = {
-        {0, 'D', "00"},   {1, 'D', "01"},   {15, 'M', "15"},  {60, 'M', "60"},  {99, 'D', "99"},
-        {100, 'M', "EA"}, {100, 'D', "EA"}, {120, 'M', "ZC"}, {120, 'D', "EU"}, {480, 'M', "ZI"},
-        {1440, 'M', "ZY"}, {150, 'D', "GA"}, {365, 'D', "OP"}, {250, 'D', "KA"}, {649, 'D', "ZY"},
-        {650, 'D', "[A"},
+        {0, 'D', "00"},   {1, 'D', "01"},   {15, 'M', "15"},   {60, 'M', "60"},
+        {99, 'D', "99"},  {100, 'M', "EA"}, {100, 'D', "EA"},  {120, 'M', "ZC"},
+        {120, 'D', "EU"}, {480, 'M', "ZI"}, {1440, 'M', "ZY"}, {150, 'D', "GA"},
+        {365, 'D', "OP"}, {250, 'D', "KA"}, {649, 'D', "ZY"},  {650, 'D', "[A"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(kvt::conversion::period_code(static_cast<std::uint16_t>(c.period), c.letter), c.code)
+        EXPECT_EQ(kvt::conversion::period_code(static_cast<std::uint16_t>(c.period), c.letter),
+                  c.code)
             << c.period << " " << c.letter;
 }
 
@@ -42,7 +43,8 @@ TEST(OutputFileName, BaseOfEightFilledWithUnderscores) {
         {"E:\\DATA\\IBM.TXT", PeriodKind::daily, 1, "IBM_____.D01"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(kvt::conversion::output_file_name(c.input, c.kind, static_cast<std::uint16_t>(c.period)),
+        EXPECT_EQ(kvt::conversion::output_file_name(c.input, c.kind,
+                                                    static_cast<std::uint16_t>(c.period)),
                   c.output)
             << c.input;
 }
@@ -54,8 +56,10 @@ TEST(OutputFileName, PeriodsThatMakeNoFileNameAreNotUsable) {
     // 675 runs into the backslash, which would make the name a path.
     EXPECT_EQ(output_file_name("IBM.TXT", PeriodKind::daily, 680), "IBM_____.D\\F");
     EXPECT_FALSE(is_usable_output_name(output_file_name("IBM.TXT", PeriodKind::daily, 680)));
-    EXPECT_FALSE(is_usable_output_name(output_file_name("IBM.TXT", PeriodKind::daily, 1480)));  // '|'
-    EXPECT_FALSE(is_usable_output_name(output_file_name("IBM.TXT", PeriodKind::daily, 1600)));  // past '~'
+    EXPECT_FALSE(
+        is_usable_output_name(output_file_name("IBM.TXT", PeriodKind::daily, 1480)));  // '|'
+    EXPECT_FALSE(
+        is_usable_output_name(output_file_name("IBM.TXT", PeriodKind::daily, 1600)));  // past '~'
     EXPECT_TRUE(is_usable_output_name(output_file_name("IBM.TXT", PeriodKind::minute, 1440)));
 }
 

@@ -30,13 +30,15 @@ TEST(StoreValue, DefinitionIndexesLandOnRecordFields) {
     RecordBuffers b;
     for (int j = 0; j < 9; ++j) b.store_value(PeriodKind::daily, j, 100 + j);
     const float expected_daily[9] = {100, 104, 102, 103, 101, 107, 105, 108, 106};
-    for (int f = 0; f < 9; ++f) EXPECT_EQ(single_at(b, PeriodKind::daily, 4 * f), expected_daily[f]) << f;
+    for (int f = 0; f < 9; ++f)
+        EXPECT_EQ(single_at(b, PeriodKind::daily, 4 * f), expected_daily[f]) << f;
     EXPECT_EQ(int_at(b, PeriodKind::daily, 36), 0);  // reserved
 
     // Minute: date time close high low open volume; record: date open high low close volume time.
     for (int j = 0; j < 7; ++j) b.store_value(PeriodKind::minute, j, 200 + j);
     const float expected_minute[7] = {200, 205, 203, 204, 202, 206, 201};
-    for (int f = 0; f < 7; ++f) EXPECT_EQ(single_at(b, PeriodKind::minute, 4 * f), expected_minute[f]) << f;
+    for (int f = 0; f < 7; ++f)
+        EXPECT_EQ(single_at(b, PeriodKind::minute, 4 * f), expected_minute[f]) << f;
 }
 
 TEST(StoreValue, IndexesWithoutFieldStoreNothing) {

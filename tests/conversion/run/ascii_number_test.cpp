@@ -62,19 +62,23 @@ TEST(AsciiToDouble, ReadsWhatAtofReads) {
 TEST(AsciiToDouble, AgreesWithStrtodOnRandomTexts) {
     std::mt19937 random(20240601);
     const std::string alphabet = "0123456789012345678901234567890123456789..eE+-  \t,;a";
-    std::uniform_int_distribution<int> length(0, 30), pick(0, static_cast<int>(alphabet.size()) - 1);
+    std::uniform_int_distribution<int> length(0, 30),
+        pick(0, static_cast<int>(alphabet.size()) - 1);
     for (int i = 0; i < 200000; ++i) {
         std::string text;
-        for (int n = length(random); n > 0; --n) text += alphabet[static_cast<std::size_t>(pick(random))];
+        for (int n = length(random); n > 0; --n)
+            text += alphabet[static_cast<std::size_t>(pick(random))];
         // Shapes fields usually have are drawn more often, so both of our paths are well covered.
-        if (i % 2) text = std::to_string(random() % 1000000) + "." + std::to_string(random() % 1000);
+        if (i % 2)
+            text = std::to_string(random() % 1000000) + "." + std::to_string(random() % 1000);
         if (i % 3 == 0) text = std::string(static_cast<std::size_t>(i % 5), ' ') + text;
         char* end = nullptr;
         const double expected = std::strtod(text.c_str(), &end);
         const char* first = text.data();
         const auto scanned = kvt::conversion::scan_ascii_number(first, first + text.size());
         ASSERT_EQ(scanned.value, expected) << '"' << text << '"';
-        ASSERT_EQ(scanned.end == first ? 0 : scanned.end - first, end - text.c_str()) << '"' << text << '"';
+        ASSERT_EQ(scanned.end == first ? 0 : scanned.end - first, end - text.c_str())
+            << '"' << text << '"';
         // The field reader, with and without room to read ahead.
         std::string padded = text + std::string(8, 'x');
         ASSERT_EQ(kvt::conversion::read_number(padded.data(), padded.data() + text.size(),
@@ -98,9 +102,15 @@ TEST(AsciiToLong, ReadsDatesTheWayAtolDoes) {
         std::int32_t value;
     };
     const Case cases[] = {
-        {"940315", 940315}, {"  -12x", -12},          {"\t+7", 7},
-        {"94O101", 94},     {"", 0},                  {"x1", 0},
-        {"\n5", 0},         {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1},
+        {"940315", 940315},
+        {"  -12x", -12},
+        {"\t+7", 7},
+        {"94O101", 94},
+        {"", 0},
+        {"x1", 0},
+        {"\n5", 0},
+        {"99999999999", 2147483647},
+        {"-99999999999", -2147483647 - 1},
     };
     for (const Case& c : cases) EXPECT_EQ(ascii_to_long(c.text), c.value) << '"' << c.text << '"';
 }

@@ -81,18 +81,42 @@ TEST(NameList, LinesPlaceFieldsByKeyword) {
         std::vector<std::pair<int, int>> placed;  // definition index, line
     };
     const std::vector<Case> cases = {
-        {"daily order", name_list({"DATE", "OPEN", "HIGH", "LOW", "CLOSE", "VOLUME", "OPEN INT"}), PeriodKind::daily,
-         7, {{0, 0}, {4, 6}, {2, 2}, {3, 3}, {1, 4}, {7, 5}}},
-        {"open interest keywords", name_list({"ALL OI", "ITEM OI", "OI", "ITEM VOL", "ALL VOL"}), PeriodKind::daily,
-         5, {{5, 2}, {6, 1}, {8, 3}, {7, 4}}},
-        {"letter case and short names", name_list({"date", "Clos", "VO", "close"}), PeriodKind::daily, 4,
+        {"daily order",
+         name_list({"DATE", "OPEN", "HIGH", "LOW", "CLOSE", "VOLUME", "OPEN INT"}),
+         PeriodKind::daily,
+         7,
+         {{0, 0}, {4, 6}, {2, 2}, {3, 3}, {1, 4}, {7, 5}}},
+        {"open interest keywords",
+         name_list({"ALL OI", "ITEM OI", "OI", "ITEM VOL", "ALL VOL"}),
+         PeriodKind::daily,
+         5,
+         {{5, 2}, {6, 1}, {8, 3}, {7, 4}}},
+        {"letter case and short names",
+         name_list({"date", "Clos", "VO", "close"}),
+         PeriodKind::daily,
+         4,
          {{0, 0}, {1, 3}}},
-        {"intraday", name_list({"DATE", "TIME", "OPEN", "HIGH", "LOW", "CLOSE", "ITEM VOL"}), PeriodKind::minute,
-         7, {{0, 0}, {1, 1}, {5, 2}, {3, 3}, {4, 4}, {2, 5}, {6, 6}}},
+        {"intraday",
+         name_list({"DATE", "TIME", "OPEN", "HIGH", "LOW", "CLOSE", "ITEM VOL"}),
+         PeriodKind::minute,
+         7,
+         {{0, 0}, {1, 1}, {5, 2}, {3, 3}, {4, 4}, {2, 5}, {6, 6}}},
         {"an LF is no line", "\"DATE\",1\n\"CLOSE\",2\r\n", PeriodKind::daily, 1, {{0, 0}, {1, 0}}},
-        {"last line without CR counts", "\"DATE\",1\r\n\"CLOSE\",2", PeriodKind::daily, 2, {{0, 0}, {1, 1}}},
-        {"end-of-file mark is no line", name_list({"DATE"}) + "\x1a", PeriodKind::daily, 1, {{0, 0}}},
-        {"a line without a comma names nothing", "\"DATE\"\r\n\"CLOSE\",x\r\n", PeriodKind::daily, 2, {{1, 1}}},
+        {"last line without CR counts",
+         "\"DATE\",1\r\n\"CLOSE\",2",
+         PeriodKind::daily,
+         2,
+         {{0, 0}, {1, 1}}},
+        {"end-of-file mark is no line",
+         name_list({"DATE"}) + "\x1a",
+         PeriodKind::daily,
+         1,
+         {{0, 0}}},
+        {"a line without a comma names nothing",
+         "\"DATE\"\r\n\"CLOSE\",x\r\n",
+         PeriodKind::daily,
+         2,
+         {{1, 1}}},
     };
     for (const Case& c : cases) {
         conv::Positions positions;
@@ -142,16 +166,19 @@ TEST(MasterEntry, ItemNumbersAreSignedBytes) {
 }
 
 class ComputracRun : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         h.definition.computrac_choice = true;
         h.definition.defined = true;
-        h.write("MASTER", master_record(0, ' ') + master_record(1, 'D') + master_record(2, 'I', "15") +
-                              master_record(3, 'D') + master_record(7, 'W'));
+        h.write("MASTER", master_record(0, ' ') + master_record(1, 'D') +
+                              master_record(2, 'I', "15") + master_record(3, 'D') +
+                              master_record(7, 'W'));
         h.write("F1.DOP", name_list({"DATE", "HIGH", "LOW", "CLOSE", "VOL"}));
         h.write("F1.DAT", data_records({{940103, 11, 9, 10, 500}, {940104, 12, 10, 11.5f, 600}}));
         h.write("F2.DOP", name_list({"DATE", "TIME", "OPEN", "CLOSE"}));
-        h.write("F2.DAT", data_records({{940103, 930, 20, 21}, {940103, 945, 21, 22.25f}, {940103, 1000, 22, 23}}));
+        h.write("F2.DAT",
+                data_records(
+                    {{940103, 930, 20, 21}, {940103, 945, 21, 22.25f}, {940103, 1000, 22, 23}}));
         h.write("F3.DOP", name_list({"DATE", "OPEN INT", "CLOSE"}));
         h.write("F3.DAT", data_records({{940103, 55, 30}}));
         h.write("F7.DOP", name_list({"DATE", "CLOSE"}));
@@ -188,10 +215,13 @@ TEST_F(ComputracRun, ItemsThatCannotBeReadAreSkipped) {
     h.write("F9.DAT", data_records({{1}}));
     h.write("MASTER", h.read("MASTER") + master_record(9, 'D'));  // but F9.DOP is missing
     h.convert({"F1.DAT", "GOLD.TXT", "F8.DAT", "F9.DAT", "F3.DAT"});
-    EXPECT_EQ(h.messages, (std::vector<int>{message::cannot_find_dop_file, message::conversion_finished}));
+    EXPECT_EQ(h.messages,
+              (std::vector<int>{message::cannot_find_dop_file, message::conversion_finished}));
     ASSERT_EQ(h.reports.size(), 5u);
-    for (std::size_t i : {1u, 2u, 3u}) EXPECT_EQ(h.reports[i].result, conv::FileResult::skipped) << i;
-    EXPECT_EQ(h.reports[1].message, 0) << "an item MASTER does not list is skipped without a message";
+    for (std::size_t i : {1u, 2u, 3u})
+        EXPECT_EQ(h.reports[i].result, conv::FileResult::skipped) << i;
+    EXPECT_EQ(h.reports[1].message, 0)
+        << "an item MASTER does not list is skipped without a message";
     EXPECT_TRUE(h.exists("F1______.D01"));
     EXPECT_TRUE(h.exists("F3______.D01"));
     EXPECT_FALSE(h.exists("F9______.D01"));
@@ -200,7 +230,8 @@ TEST_F(ComputracRun, ItemsThatCannotBeReadAreSkipped) {
 TEST_F(ComputracRun, MissingMasterAndUnreadableNameLists) {
     std::filesystem::remove(h.data / "MASTER");
     h.convert({"F1.DAT"});
-    EXPECT_EQ(h.messages, (std::vector<int>{message::cannot_find_master_file, message::conversion_finished}));
+    EXPECT_EQ(h.messages,
+              (std::vector<int>{message::cannot_find_master_file, message::conversion_finished}));
 
     SetUp();
     h.messages.clear();
@@ -209,8 +240,9 @@ TEST_F(ComputracRun, MissingMasterAndUnreadableNameLists) {
     h.write("F1.DOP", std::string(32001, ' '));
     h.write("F2.DOP", "no line end and no comma");
     h.convert({"F1.DAT", "F2.DAT"});
-    EXPECT_EQ(h.messages, (std::vector<int>{message::dop_file_too_long, message::invalid_record_length,
-                                           message::conversion_finished}));
+    EXPECT_EQ(h.messages,
+              (std::vector<int>{message::dop_file_too_long, message::invalid_record_length,
+                                message::conversion_finished}));
     EXPECT_FALSE(h.exists("F1______.D01"));
 }
 
@@ -239,7 +271,8 @@ TEST_F(ComputracRun, DefineTimeCheck) {
     d.defined = true;
     EXPECT_FALSE(conv::computrac_define_check("F5.DAT", d, show));
     EXPECT_TRUE(d.defined) << "an earlier mark stays";
-    EXPECT_EQ(shown, (std::vector<int>{message::computrac_conversion_defined, message::cannot_find_dop_file}));
+    EXPECT_EQ(shown, (std::vector<int>{message::computrac_conversion_defined,
+                                       message::cannot_find_dop_file}));
 }
 
 }  // namespace

@@ -8,7 +8,9 @@ using kvt::test::RunHarness;
 using kvt::test::single_of;
 namespace message = kvt::conversion::message;
 
-void define_daily(RunHarness& h) { h.define_delimited(PeriodKind::daily, {{0, 1}, {4, 2}}); }
+void define_daily(RunHarness& h) {
+    h.define_delimited(PeriodKind::daily, {{0, 1}, {4, 2}});
+}
 
 TEST(ConversionRun, NeedsACompleteDefinition) {
     RunHarness h;
@@ -19,7 +21,7 @@ TEST(ConversionRun, NeedsACompleteDefinition) {
     h.run.start_run();  // no period kind
     EXPECT_FALSE(h.run.is_running());
     EXPECT_EQ(h.messages, (std::vector<int>{message::position_or_type_not_defined,
-                                           message::position_or_type_not_defined}));
+                                            message::position_or_type_not_defined}));
 }
 
 TEST(ConversionRun, EmptySelectionEndsAtTheFirstStep) {
@@ -73,7 +75,8 @@ TEST(ConversionRun, OverwriteQuestion) {
         const int steps = h.convert({"A.TXT", "B.TXT"});
         EXPECT_EQ(h.prompts, std::vector<std::string>{"File Exists - Overwrite it?"});
         EXPECT_EQ(h.read(last_declined ? "B_______.D01" : "A_______.D01"), "old");
-        EXPECT_EQ(h.read(last_declined ? "A_______.D01" : "B_______.D01").size(), last_declined ? 40u : 80u);
+        EXPECT_EQ(h.read(last_declined ? "A_______.D01" : "B_______.D01").size(),
+                  last_declined ? 40u : 80u);
         // Declining the last file ends the run in that very step.
         EXPECT_EQ(steps, 2);
         EXPECT_EQ(h.messages, std::vector<int>{message::conversion_finished});
@@ -93,7 +96,8 @@ TEST(ConversionRun, FilesThatCannotBeReadOrWrittenAreReportedAndSkipped) {
     define_daily(h);
     h.write("B.TXT", "3,4\r\n");
     h.convert({"MISSING.TXT", "B.TXT"});
-    EXPECT_EQ(h.messages, (std::vector<int>{message::cannot_find_file, message::conversion_finished}));
+    EXPECT_EQ(h.messages,
+              (std::vector<int>{message::cannot_find_file, message::conversion_finished}));
     EXPECT_FALSE(h.exists("MISSING_.D01"));
     EXPECT_TRUE(h.exists("B_______.D01"));
 
@@ -103,7 +107,8 @@ TEST(ConversionRun, FilesThatCannotBeReadOrWrittenAreReportedAndSkipped) {
     g.write("A.TXT", "1,2\r\n");
     g.data_directory = "D:\\NOWHERE";
     g.convert({"D:\\A.TXT"});
-    EXPECT_EQ(g.messages, (std::vector<int>{message::cannot_open_output_file, message::conversion_finished}));
+    EXPECT_EQ(g.messages,
+              (std::vector<int>{message::cannot_open_output_file, message::conversion_finished}));
     EXPECT_EQ(g.reports.at(0).result, FileResult::skipped);
 }
 
@@ -115,7 +120,8 @@ TEST(ConversionRun, NoMemoryForTheChunkCostsNoFile) {
     const int blocks = kvt::testing::live_global_blocks();
     kvt::testing::fail_next_global_allocs(1);
     h.convert({"A.TXT"});
-    EXPECT_EQ(h.messages, (std::vector<int>{message::low_memory_problem, message::conversion_finished}));
+    EXPECT_EQ(h.messages,
+              (std::vector<int>{message::low_memory_problem, message::conversion_finished}));
     EXPECT_EQ(h.read("A_______.D01"), "old");
     EXPECT_TRUE(h.prompts.empty());
     EXPECT_EQ(kvt::testing::live_global_blocks(), blocks);

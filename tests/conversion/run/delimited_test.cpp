@@ -31,38 +31,72 @@ struct LineCase {
 TEST(Delimited, LinesBecomeRecords) {
     const std::vector<LineCase> cases = {
         {"five values",
-         "940315,101.5,102,100.25,101.75\r\n", ',',
-         {{{at_date, 940315}, {at_open, 101.5f}, {at_high, 102}, {at_low, 100.25f}, {at_close, 101.75f}}}},
-        {"header line gives zeros", "Date,Open,High,Low,Close\r\n940315,1,2,3,4\r\n", ',',
+         "940315,101.5,102,100.25,101.75\r\n",
+         ',',
+         {{{at_date, 940315},
+           {at_open, 101.5f},
+           {at_high, 102},
+           {at_low, 100.25f},
+           {at_close, 101.75f}}}},
+        {"header line gives zeros",
+         "Date,Open,High,Low,Close\r\n940315,1,2,3,4\r\n",
+         ',',
          {{{at_date, 0}, {at_open, 0}, {at_close, 0}}, {{at_date, 940315}, {at_close, 4}}}},
-        {"blank line keeps all but field 1", "940315,1,2,3,4\r\n\r\n", ',',
-         {{{at_date, 940315}}, {{at_date, 0}, {at_open, 1}, {at_high, 2}, {at_low, 3}, {at_close, 4}}}},
-        {"two delimiters give an empty field", "940315,,2,3,4\r\n", ',', {{{at_open, 0}, {at_high, 2}}}},
-        {"quotes are not removed", "940315,\"101.5\",2,3,4\r\n", ',', {{{at_open, 0}, {at_high, 2}}}},
-        {"a short line keeps the rest", "940315,1,2,3,4\r\n940316,9\r\n", ',',
-         {{{at_open, 1}}, {{at_date, 940316}, {at_open, 9}, {at_high, 2}, {at_low, 3}, {at_close, 4}}}},
+        {"blank line keeps all but field 1",
+         "940315,1,2,3,4\r\n\r\n",
+         ',',
+         {{{at_date, 940315}},
+          {{at_date, 0}, {at_open, 1}, {at_high, 2}, {at_low, 3}, {at_close, 4}}}},
+        {"two delimiters give an empty field",
+         "940315,,2,3,4\r\n",
+         ',',
+         {{{at_open, 0}, {at_high, 2}}}},
+        {"quotes are not removed",
+         "940315,\"101.5\",2,3,4\r\n",
+         ',',
+         {{{at_open, 0}, {at_high, 2}}}},
+        {"a short line keeps the rest",
+         "940315,1,2,3,4\r\n940316,9\r\n",
+         ',',
+         {{{at_open, 1}},
+          {{at_date, 940316}, {at_open, 9}, {at_high, 2}, {at_low, 3}, {at_close, 4}}}},
         {"extra fields are ignored", "940315,1,2,3,4,5,6\r\n", ',', {{{at_close, 4}}}},
-        {"LF alone ends a line", "940315,1,2,3,4\n940316,5,6,7,8\n", ',',
+        {"LF alone ends a line",
+         "940315,1,2,3,4\n940316,5,6,7,8\n",
+         ',',
          {{{at_date, 940315}, {at_close, 4}}, {{at_date, 940316}, {at_close, 8}}}},
-        {"CR alone ends a line", "940315,1,2,3,4\r940316,5,6,7,8\r", ',',
+        {"CR alone ends a line",
+         "940315,1,2,3,4\r940316,5,6,7,8\r",
+         ',',
          {{{at_close, 4}}, {{at_date, 940316}, {at_close, 8}}}},
-        {"a last line without line end", "940315,1,2,3,4\r\n940316,5", ',',
+        {"a last line without line end",
+         "940315,1,2,3,4\r\n940316,5",
+         ',',
          {{{at_close, 4}}, {{at_date, 940316}, {at_open, 5}, {at_close, 4}}}},
         {"an end-of-file mark is no record", "940315,1,2,3,4\r\n\x1a", ',', {{{at_close, 4}}}},
         {"two stray characters are no record", "940315,1,2,3,4\r\nab", ',', {{{at_close, 4}}}},
-        {"semicolons, and a comma inside a value", "940315;101,5;2;3;4\r\n", ';',
+        {"semicolons, and a comma inside a value",
+         "940315;101,5;2;3;4\r\n",
+         ';',
          {{{at_open, 101}, {at_high, 2}, {at_close, 4}}}},
-        {"tabs: blanks inside a field are skipped", "940315\t 1.5\t\t3\t4\r\n", '\t',
+        {"tabs: blanks inside a field are skipped",
+         "940315\t 1.5\t\t3\t4\r\n",
+         '\t',
          {{{at_open, 1.5f}, {at_high, 0}, {at_low, 3}}}},
         {"blank as delimiter", "940315 1 2 3 4\r\n", ' ', {{{at_date, 940315}, {at_close, 4}}}},
-        {"a field is cut at 255 characters", "940315," + std::string(254, '0') + "12,2,3,4\r\n", ',',
+        {"a field is cut at 255 characters",
+         "940315," + std::string(254, '0') + "12,2,3,4\r\n",
+         ',',
          {{{at_open, 1}, {at_high, 2}}}},
-        {"the delimiter may be a character of numbers", "940315.5.2.3.4\r\n", '.',
+        {"the delimiter may be a character of numbers",
+         "940315.5.2.3.4\r\n",
+         '.',
          {{{at_date, 940315}, {at_open, 5}, {at_high, 2}, {at_close, 4}}}},
     };
     for (const LineCase& c : cases) {
         RunHarness h;
-        h.define_delimited(PeriodKind::daily, {{date, 1}, {open, 2}, {high, 3}, {low, 4}, {close, 5}});
+        h.define_delimited(PeriodKind::daily,
+                           {{date, 1}, {open, 2}, {high, 3}, {low, 4}, {close, 5}});
         h.definition.delimiter = c.delimiter;
         h.write("IBM.TXT", c.text);
         h.convert({"IBM.TXT"});
@@ -70,7 +104,8 @@ TEST(Delimited, LinesBecomeRecords) {
         ASSERT_EQ(out.size(), 40 * c.records.size()) << c.name;
         for (std::size_t r = 0; r < c.records.size(); ++r)
             for (const Expected& e : c.records[r])
-                EXPECT_EQ(single_of(out, 40, r, e.offset), e.value) << c.name << ", record " << r << " offset " << e.offset;
+                EXPECT_EQ(single_of(out, 40, r, e.offset), e.value)
+                    << c.name << ", record " << r << " offset " << e.offset;
         EXPECT_EQ(h.messages, std::vector<int>{message::conversion_finished}) << c.name;
     }
 }
@@ -136,19 +171,24 @@ TEST(Delimited, ChunkBoundariesChangeNothing) {
             // The same text read in one piece.
             kvt::conversion::RecordBuffers buffers;
             kvt::OFSTRUCT of;
-            const kvt::HFILE whole = kvt::OpenFile("D:\\WHOLE.D01", &of, kvt::OF_CREATE | kvt::OF_WRITE);
+            const kvt::HFILE whole =
+                kvt::OpenFile("D:\\WHOLE.D01", &of, kvt::OF_CREATE | kvt::OF_WRITE);
             kvt::conversion::PriceFileWriter writer;
             writer.start(whole);
-            kvt::conversion::convert_delimited_chunk(text, false, true, ',',
-                                                     kvt::conversion::DelimitedLayout(h.definition, PeriodKind::daily),
-                                                     PeriodKind::daily, buffers, writer);
+            kvt::conversion::convert_delimited_chunk(
+                text, false, true, ',',
+                kvt::conversion::DelimitedLayout(h.definition, PeriodKind::daily),
+                PeriodKind::daily, buffers, writer);
             writer.finish();
             kvt::_lclose(whole);
             const std::string chunked = h.read("A_______.D01");
             std::size_t lines = 0;
-            for (std::size_t p = 0; (p = text.find(line_end, p)) != std::string::npos; p += line_end.size()) ++lines;
+            for (std::size_t p = 0; (p = text.find(line_end, p)) != std::string::npos;
+                 p += line_end.size())
+                ++lines;
             EXPECT_EQ(chunked.size(), 40 * lines) << "shift " << shift;
-            EXPECT_EQ(chunked, h.read("WHOLE.D01")) << "shift " << shift << " line end " << line_end.size();
+            EXPECT_EQ(chunked, h.read("WHOLE.D01"))
+                << "shift " << shift << " line end " << line_end.size();
         }
     }
 }
@@ -162,7 +202,8 @@ TEST(Delimited, InputWithoutLineEndsIsRefusedAndTheRunGoesOn) {
         h.convert({"A.TXT", "B.TXT"});
         EXPECT_EQ(h.read("A_______.D01").size(), 40u) << "only the complete line before it";
         EXPECT_EQ(h.read("B_______.D01").size(), 40u);
-        EXPECT_EQ(h.messages, (std::vector<int>{message::no_line_end, message::conversion_finished}));
+        EXPECT_EQ(h.messages,
+                  (std::vector<int>{message::no_line_end, message::conversion_finished}));
         ASSERT_EQ(h.reports.size(), 2u);
         EXPECT_EQ(h.reports[0].result, kvt::conversion::FileResult::stopped);
         EXPECT_EQ(h.reports[1].result, kvt::conversion::FileResult::converted);
@@ -181,7 +222,8 @@ TEST(Delimited, FloatingPointErrorLosesTheRestOfTheChunk) {
     // Lines of 20 bytes: 500 in the first chunk. Line 10 holds an unmapped value no single holds.
     std::string text;
     for (int i = 0; i < 1000; ++i) {
-        std::string line = std::to_string(100000 + i) + "," + (i == 10 ? std::string("1,1e39") : std::string("2,3.0"));
+        std::string line = std::to_string(100000 + i) + "," +
+                           (i == 10 ? std::string("1,1e39") : std::string("2,3.0"));
         line.resize(18, ' ');
         text += line + "\r\n";
     }

@@ -24,9 +24,9 @@ std::string daily(std::initializer_list<float> dates) {
 }
 
 class Extraction : public ::testing::Test {
-protected:
-    conv::ExtractionResult extract(conv::FileSelection selection, const char* start, const char* stop,
-                                   const char* output = "OUT_____.D01") {
+  protected:
+    conv::ExtractionResult extract(conv::FileSelection selection, const char* start,
+                                   const char* stop, const char* output = "OUT_____.D01") {
         return conv::extract_date_range(selection, start, stop, output, h.operations());
     }
     RunHarness h;
@@ -53,8 +53,12 @@ TEST_F(Extraction, DateTexts) {
         const char* stop;
         std::uint64_t copied;
     };
-    const Case cases[] = {{"940131", "940101", 0}, {"940101", "", 0}, {"94O101", "940131", 2}, {"  940101x", "950101", 3}};
-    for (const Case& c : cases) EXPECT_EQ(extract({"IBM_____.D01"}, c.start, c.stop).records_copied, c.copied) << c.start;
+    const Case cases[] = {{"940131", "940101", 0},
+                          {"940101", "", 0},
+                          {"94O101", "940131", 2},
+                          {"  940101x", "950101", 3}};
+    for (const Case& c : cases)
+        EXPECT_EQ(extract({"IBM_____.D01"}, c.start, c.stop).records_copied, c.copied) << c.start;
 }
 
 TEST_F(Extraction, MinuteAndTickRecords) {
@@ -86,7 +90,9 @@ TEST_F(Extraction, RefusesToWriteOverItsInput) {
     const std::string input = daily({940101});
     h.write("IBM_____.D01", input);
     for (const char* output : {"IBM_____.D01", "ibm_____.d01", "D:\\IBM_____.D01"}) {
-        EXPECT_EQ(extract({"IBM_____.D01"}, "0", "999999", output).message, message::output_is_input) << output;
+        EXPECT_EQ(extract({"IBM_____.D01"}, "0", "999999", output).message,
+                  message::output_is_input)
+            << output;
         EXPECT_EQ(h.read("IBM_____.D01"), input) << output;
     }
 }
@@ -94,10 +100,12 @@ TEST_F(Extraction, RefusesToWriteOverItsInput) {
 TEST_F(Extraction, FailuresAreReported) {
     EXPECT_EQ(extract({"MISSING_.D01"}, "0", "1").message, message::cannot_find_file);
     EXPECT_TRUE(h.exists("OUT_____.D01")) << "the output is made before the input is looked for";
-    EXPECT_EQ(extract({"PRICES.CSV"}, "0", "1", "NEW_____.D01").message, message::unknown_price_file_kind);
+    EXPECT_EQ(extract({"PRICES.CSV"}, "0", "1", "NEW_____.D01").message,
+              message::unknown_price_file_kind);
     EXPECT_FALSE(h.exists("NEW_____.D01"));
     h.write("IBM_____.D01", daily({940101}));
-    EXPECT_EQ(extract({"IBM_____.D01"}, "0", "1", "D:\\NOWHERE\\OUT.D01").message, message::cannot_open_output_file);
+    EXPECT_EQ(extract({"IBM_____.D01"}, "0", "1", "D:\\NOWHERE\\OUT.D01").message,
+              message::cannot_open_output_file);
     EXPECT_EQ(extract({}, "0", "1").message, message::cannot_find_file);
 }
 

@@ -23,7 +23,9 @@ std::string records(int count, int first_date = 940101) {
     return text;
 }
 
-void define_date_close(RunHarness& h) { h.define_fixed(PeriodKind::daily, 20, {{0, 1, 6}, {1, 7, 16}}); }
+void define_date_close(RunHarness& h) {
+    h.define_fixed(PeriodKind::daily, 20, {{0, 1, 6}, {1, 7, 16}});
+}
 
 TEST(FixedRecords, ChunksOfFiftyAndTheStepThatFindsTheEnd) {
     struct Case {
@@ -104,7 +106,8 @@ TEST(FixedRecords, FloatingPointErrorLosesTheRestOfTheChunkOnly) {
     EXPECT_EQ(h.lost_chunk_offsets, std::vector<std::uint64_t>{0});
     const std::string out = h.read("SP______.D01");
     ASSERT_EQ(out.size(), 40u * (5 + 70));
-    EXPECT_EQ(single_of(out, 40, 5, 0), 940151.0f) << "the second chunk follows the first five records";
+    EXPECT_EQ(single_of(out, 40, 5, 0), 940151.0f)
+        << "the second chunk follows the first five records";
 }
 
 TEST(FixedRecords, DefinitionsThatCannotBeReadAreRefused) {

@@ -18,7 +18,7 @@
 namespace kvt::test {
 
 class RunHarness {
-public:
+  public:
     RunHarness()
         : data(machine.map_drive('D', "data")), run(definition, selection, buffers, operations()) {}
 
@@ -37,7 +37,9 @@ public:
         return ops;
     }
 
-    void write(const std::string& name, const std::string& bytes) { write_file(data / name, bytes); }
+    void write(const std::string& name, const std::string& bytes) {
+        write_file(data / name, bytes);
+    }
     std::string read(const std::string& name) const { return read_file(data / name); }
     bool exists(const std::string& name) const { return std::filesystem::exists(data / name); }
 
@@ -57,11 +59,13 @@ public:
         return steps;
     }
 
-    void define_delimited(conversion::PeriodKind kind, std::initializer_list<std::pair<int, int>> index_field) {
+    void define_delimited(conversion::PeriodKind kind,
+                          std::initializer_list<std::pair<int, int>> index_field) {
         definition.ascii_file_type = conversion::AsciiFileType::delimited;
         definition.period_kind = kind;
         definition.positions = {};
-        for (auto [index, field] : index_field) definition.positions[index] = static_cast<std::uint16_t>(field);
+        for (auto [index, field] : index_field)
+            definition.positions[index] = static_cast<std::uint16_t>(field);
         definition.defined = true;
     }
 
@@ -101,13 +105,15 @@ public:
 };
 
 // The single at `offset` of record `index` of a price file's bytes.
-inline float single_of(const std::string& file, std::size_t record_size, std::size_t index, std::size_t offset) {
+inline float single_of(const std::string& file, std::size_t record_size, std::size_t index,
+                       std::size_t offset) {
     float value;
     std::memcpy(&value, file.data() + index * record_size + offset, sizeof value);
     return value;
 }
 
-inline std::int32_t int_of(const std::string& file, std::size_t record_size, std::size_t index, std::size_t offset) {
+inline std::int32_t int_of(const std::string& file, std::size_t record_size, std::size_t index,
+                           std::size_t offset) {
     std::int32_t value;
     std::memcpy(&value, file.data() + index * record_size + offset, sizeof value);
     return value;

@@ -28,7 +28,7 @@ std::string quoted(const std::string& text) {
 
 // A scratch directory with a KVT_HOME that does not exist: kvtprice must not need one.
 class Kvtprice : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/kvtprice-test-XXXXXX";
         root = ::mkdtemp(pattern);
@@ -37,8 +37,9 @@ protected:
     void TearDown() override { fs::remove_all(root); }
 
     Outcome run(const std::string& args) {
-        const std::string command = "cd " + quoted(root.string()) + " && KVT_HOME=" + quoted(home.string()) + " " +
-                                    quoted(KVTPRICE_PROGRAM) + " " + args + " >out.txt 2>err.txt </dev/null";
+        const std::string command =
+            "cd " + quoted(root.string()) + " && KVT_HOME=" + quoted(home.string()) + " " +
+            quoted(KVTPRICE_PROGRAM) + " " + args + " >out.txt 2>err.txt </dev/null";
         Outcome o;
         const int raw = std::system(command.c_str());
         o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -50,12 +51,15 @@ protected:
     fs::path root, home;
 };
 
-const char* daily_fields = "--field date=1 --field open=2 --field high=3 --field low=4 --field close=5";
+const char* daily_fields =
+    "--field date=1 --field open=2 --field high=3 --field low=4 --field close=5";
 
 TEST_F(Kvtprice, ConvertsDelimitedFilesAndDumpsThem) {
-    write_file(root / "in" / "ibm.txt", "940315,101.5,102,100.25,101.75\r\n940316,102,103,101,102.5\n");
+    write_file(root / "in" / "ibm.txt",
+               "940315,101.5,102,100.25,101.75\r\n940316,102,103,101,102.5\n");
     fs::create_directories(root / "out");
-    auto o = run(std::string("convert --format delimited --period day --out-dir out ") + daily_fields + " in/ibm.txt");
+    auto o = run(std::string("convert --format delimited --period day --out-dir out ") +
+                 daily_fields + " in/ibm.txt");
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.out.find("ibm_____.D01 (2 records)"), std::string::npos) << o.out;
     EXPECT_EQ(fs::file_size(root / "out" / "ibm_____.D01"), 80u);
@@ -74,8 +78,10 @@ TEST_F(Kvtprice, ConvertsDelimitedFilesAndDumpsThem) {
 
 TEST_F(Kvtprice, FixedTickAndExtract) {
     write_file(root / "t.prn", "9403151530  123.50 1234567.8\r\n9403161600  124.00       100\r\n");
-    auto o = run("convert --format fixed --period tick --record-length 30 --field date=1-6 --field time=7-10 "
-                 "--field price=11-18 --field volume=19-28 t.prn");
+    auto o =
+        run("convert --format fixed --period tick --record-length 30 --field date=1-6 --field "
+            "time=7-10 "
+            "--field price=11-18 --field volume=19-28 t.prn");
     ASSERT_EQ(o.status, 0) << o.err;
     o = run("dump t_______.T01");
     EXPECT_EQ(o.out, "date,time,price,volume\n940315,1530,123.5,1234567\n940316,1600,124,100\n");
@@ -116,13 +122,18 @@ TEST_F(Kvtprice, ExistingOutputs) {
 
 TEST_F(Kvtprice, FailedFilesGiveStatusOneAndTheRunGoesOn) {
     std::string big;
-    for (int i = 0; i < 1200; ++i) big += std::to_string(100000 + i) + (i == 3 ? ",1e39" : ",1") + "\r\n";
+    for (int i = 0; i < 1200; ++i)
+        big += std::to_string(100000 + i) + (i == 3 ? ",1e39" : ",1") + "\r\n";
     write_file(root / "fp.txt", big);
     write_file(root / "long.txt", std::string(20000, 'x'));
     write_file(root / "ok.txt", "1,2\r\n");
-    auto o = run("convert --format delimited --period day --field date=1 fp.txt long.txt missing.txt ok.txt");
+    auto o =
+        run("convert --format delimited --period day --field date=1 fp.txt long.txt missing.txt "
+            "ok.txt");
     EXPECT_EQ(o.status, 1);
-    EXPECT_NE(o.err.find("fp.txt: Floating Point Error; the chunk at byte 0 was lost"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("fp.txt: Floating Point Error; the chunk at byte 0 was lost"),
+              std::string::npos)
+        << o.err;
     EXPECT_NE(o.err.find("long.txt: No Line End Within 10,000 Bytes"), std::string::npos) << o.err;
     EXPECT_NE(o.err.find("missing.txt: Cannot Find File"), std::string::npos) << o.err;
     EXPECT_EQ(fs::file_size(root / "ok______.D01"), 40u);
@@ -140,13 +151,15 @@ TEST_F(Kvtprice, ComputracItems) {
     entry[35] = '0';
     write_file(root / "ct" / "MASTER", master + entry);
     write_file(root / "ct" / "F4.DOP", "\"DATE\",1\r\n\"TIME\",1\r\n\"CLOSE\",1\r\n");
-    const unsigned char data[12] = {0x00, 0x00, 0x00, 0x81, 0x00, 0x00, 0x20, 0x84, 0x00, 0x00, 0x80, 0x81};
+    const unsigned char data[12] = {0x00, 0x00, 0x00, 0x81, 0x00, 0x00,
+                                    0x20, 0x84, 0x00, 0x00, 0x80, 0x81};
     write_file(root / "ct" / "F4.DAT", std::string(reinterpret_cast<const char*>(data), 12));
     write_file(root / "ct" / "F5.DAT", "");
     auto o = run("convert --format computrac ct/F4.DAT ct/F5.DAT");
     EXPECT_EQ(o.status, 1) << "F5 is not listed in MASTER";
     EXPECT_NE(o.err.find("item 5 is not listed in MASTER"), std::string::npos) << o.err;
-    EXPECT_EQ(run("dump F4______.M30").out, "date,open,high,low,close,volume,time\n1,0,0,0,-1,0,10\n");
+    EXPECT_EQ(run("dump F4______.M30").out,
+              "date,open,high,low,close,volume,time\n1,0,0,0,-1,0,10\n");
 }
 
 TEST_F(Kvtprice, UsageErrorsGiveStatusTwo) {

@@ -6,17 +6,17 @@
 #pragma once
 
 #include <kvt/kernel.h>
+#include <kvt/pricefile/aligned_block.h>
 #include <kvt/pricefile/record_buffers.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 namespace kvt::conversion {
 
 class PriceFileWriter {
-public:
+  public:
     static constexpr std::size_t default_block_size = 128 * 1024;
 
     explicit PriceFileWriter(std::size_t block_size = default_block_size);
@@ -38,8 +38,8 @@ public:
     // Bytes appended since start(), written or pending.
     std::uint64_t bytes_appended() const { return flushed_ + pending_; }
 
-private:
-    std::vector<unsigned char> block_;
+  private:
+    AlignedBlock block_;
     std::size_t pending_ = 0;
     std::uint64_t flushed_ = 0;
     HFILE file_ = HFILE_ERROR;

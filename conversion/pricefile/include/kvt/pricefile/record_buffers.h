@@ -21,7 +21,7 @@ namespace kvt::conversion {
 // a single of magnitude 2^63 or more. The program catches it around a conversion step, shows
 // "Floating Point Error" and carries on; the rest of the chunk being converted is lost.
 class FloatingPointError : public std::runtime_error {
-public:
+  public:
     FloatingPointError() : std::runtime_error("Floating Point Error") {}
 };
 
@@ -54,7 +54,7 @@ inline void store_into(unsigned char* record, const RecordField& field, double v
 }
 
 class RecordBuffers {
-public:
+  public:
     // Rounds `value` to single precision and stores it into the field that definition index
     // `field_index` names; 32-bit integer fields take the single truncated toward zero. An index
     // without a field stores nothing. Throws FloatingPointError for a value it cannot store.
@@ -68,7 +68,7 @@ public:
     std::span<const unsigned char> record(PeriodKind kind) const;
     unsigned char* data(PeriodKind kind);
 
-private:
+  private:
     std::array<unsigned char, daily_record_size> daily_{};
     std::array<unsigned char, minute_record_size> minute_{};
     std::array<unsigned char, tick_record_size> tick_{};

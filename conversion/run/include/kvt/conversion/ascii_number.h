@@ -20,7 +20,9 @@ struct ScannedNumber {
 
 namespace detail {
 
-inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+inline bool is_digit(char c) {
+    return static_cast<unsigned char>(c - '0') < 10;
+}
 
 // The white space atof skips. Delimited lines never hold CR or LF inside a field, and must not
 // let the skip run across a line end, so they leave those two out.
@@ -74,7 +76,8 @@ inline constexpr std::array<std::uint64_t, 9> powers_of_ten_u64{
     1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 
 // Appends the digits at p to `mantissa`; returns where they end and counts them in `count`.
-inline const char* read_digits(const char* p, const char* last, std::uint64_t& mantissa, long& count) {
+inline const char* read_digits(const char* p, const char* last, std::uint64_t& mantissa,
+                               long& count) {
     while (last - p >= 8) {
         const DigitRun run = digit_run8(load8(p));
         if (run.count == 0) return p;
@@ -166,7 +169,8 @@ inline std::uint64_t eight_digits(std::uint64_t v) {
 // blanks, an optional sign, then at most 8 characters that are digits with at most one point,
 // filling the field to its end. Needs 8 readable bytes from each place it looks at, up to
 // `readable_end`. Returns false, having set nothing, for every other text.
-[[gnu::always_inline]] inline bool read_plain_number(const char* s, const char* e, const char* readable_end, double& out) {
+[[gnu::always_inline]] inline bool read_plain_number(const char* s, const char* e,
+                                                     const char* readable_end, double& out) {
     using namespace detail;
     if (readable_end - s < 8) return false;
     std::uint64_t w = load8(s);
@@ -190,25 +194,28 @@ inline std::uint64_t eight_digits(std::uint64_t v) {
     const std::uint64_t in_field = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
     const std::uint64_t high_bits = 0x8080808080808080u & in_field;
     const std::uint64_t x = w ^ 0x3030303030303030u;  // digits become 0..9, "." becomes 0x1E
-    const std::uint64_t not_digit = (((x & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | x) & high_bits;
+    const std::uint64_t not_digit =
+        (((x & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | x) & high_bits;
     const std::uint64_t point = ~nonzero_bytes(x ^ 0x1E1E1E1E1E1E1E1Eu) & high_bits;
     if ((not_digit & ~point) != 0 || (point & (point - 1)) != 0) return false;
     const unsigned whole = point ? static_cast<unsigned>(__builtin_ctzll(point)) >> 3 : n;
     const unsigned digits = point ? n - 1 : n;
     if (digits == 0) return false;
     // Close the gap of the point: the bytes above it move down by one.
-    const std::uint64_t below = whole == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * whole)) - 1;
+    const std::uint64_t below =
+        whole == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * whole)) - 1;
     const std::uint64_t packed = (x & below) | ((x >> 8) & ~below);
     const std::uint64_t mantissa = eight_digits(packed << (64 - 8 * digits));
-    // Dividing by 10^0 = 1 is exact, so integers need no branch of their own.
-    const double value = static_cast<double>(mantissa) / exact_powers_of_ten[digits - whole];
+    double value = static_cast<double>(mantissa);
+    if (digits != whole) value /= exact_powers_of_ten[digits - whole];
     out = negative ? -value : value;
     return true;
 }
 
 // atof over the text [s, e), which lies inside readable memory ending at `readable_end`.
 template <bool with_line_ends = true>
-[[gnu::always_inline]] inline double read_number(const char* s, const char* e, const char* readable_end) {
+[[gnu::always_inline]] inline double read_number(const char* s, const char* e,
+                                                 const char* readable_end) {
     double value;
     if (read_plain_number(s, e, readable_end, value)) return value;
     return scan_ascii_number<with_line_ends>(s, e).value;

@@ -35,7 +35,7 @@ float mbf_to_single(const unsigned char* bytes);
 
 // What the data manager reads of an item's MASTER record.
 struct MasterEntry {
-    char period_letter = 'D';  // "I" intraday, "D" daily, "W" weekly; others read as daily
+    char period_letter = 'D';   // "I" intraday, "D" daily, "W" weekly; others read as daily
     std::uint16_t minutes = 0;  // minutes per record of an intraday item
 };
 
@@ -54,7 +54,8 @@ bool read_master_entry(HFILE master, int item_number, ConversionDefinition& defi
 // data record. Sets positions 0 to 18 of `positions` to 0 first. Returns the number of lines,
 // counting a last line without a CR when it holds a field entry, so no field is placed beyond
 // the record.
-std::size_t place_name_list_fields(std::span<const char> text, PeriodKind kind, Positions& positions);
+std::size_t place_name_list_fields(std::span<const char> text, PeriodKind kind,
+                                   Positions& positions);
 
 enum class NameListResult { ok, too_long, invalid_record_length };
 // Reads the open name list into the definition's positions and record length (4 bytes per
@@ -62,7 +63,8 @@ enum class NameListResult { ok, too_long, invalid_record_length };
 NameListResult read_name_list(HFILE dop, ConversionDefinition& definition);
 
 // The fields an item's name list placed, each 4 bytes wide, in definition order.
-std::vector<FieldSpan> computrac_field_spans(const ConversionDefinition& definition, PeriodKind kind);
+std::vector<FieldSpan> computrac_field_spans(const ConversionDefinition& definition,
+                                             PeriodKind kind);
 
 // Converts the whole data records of `chunk`: each placed field's MBF real stored unchanged as a
 // single, then the record appended. Returns the number of records converted. Fields must lie

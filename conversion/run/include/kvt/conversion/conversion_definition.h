@@ -33,9 +33,12 @@ struct ConversionDefinition {
     SourceKind source_kind() const {
         if (computrac_choice) return SourceKind::computrac;
         switch (ascii_file_type) {
-            case AsciiFileType::fixed_records: return SourceKind::fixed_records;
-            case AsciiFileType::delimited: return SourceKind::delimited;
-            case AsciiFileType::none: break;
+            case AsciiFileType::fixed_records:
+                return SourceKind::fixed_records;
+            case AsciiFileType::delimited:
+                return SourceKind::delimited;
+            case AsciiFileType::none:
+                break;
         }
         return SourceKind::none;
     }

@@ -61,11 +61,11 @@ struct RunOperations {
 inline constexpr std::string_view overwrite_prompt = "File Exists - Overwrite it?";
 
 class ConversionRun {
-public:
+  public:
     // The definition, the selection and the record buffers are the program's and outlive the
     // run; the run resets the definition and empties the selection when it ends.
-    ConversionRun(ConversionDefinition& definition, FileSelection& selection, RecordBuffers& buffers,
-                  RunOperations operations);
+    ConversionRun(ConversionDefinition& definition, FileSelection& selection,
+                  RecordBuffers& buffers, RunOperations operations);
     ~ConversionRun();
     ConversionRun(const ConversionRun&) = delete;
     ConversionRun& operator=(const ConversionRun&) = delete;
@@ -89,7 +89,7 @@ public:
     // Where the chunk being (or last) converted starts in its file.
     std::uint64_t chunk_offset() const { return chunk_offset_; }
 
-private:
+  private:
     bool open_ascii_file();
     bool open_computrac_item();
     bool finish_opening(const std::string& output_name, std::size_t chunk_unit);

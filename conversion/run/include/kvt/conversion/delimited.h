@@ -22,7 +22,7 @@ constexpr std::size_t max_field_text = 255;
 
 // Which record fields take the value of each field number of a line.
 class DelimitedLayout {
-public:
+  public:
     DelimitedLayout(const ConversionDefinition& definition, PeriodKind kind);
 
     std::span<const RecordField> targets(std::size_t field_number) const {
@@ -30,7 +30,7 @@ public:
         return {fields_.data() + first_[field_number], fields_.data() + first_[field_number + 1]};
     }
 
-private:
+  private:
     std::vector<std::uint16_t> first_;  // per field number, where its targets start in fields_
     std::vector<RecordField> fields_;
 };

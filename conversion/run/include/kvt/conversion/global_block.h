@@ -10,7 +10,7 @@
 namespace kvt::conversion {
 
 class GlobalBlock {
-public:
+  public:
     GlobalBlock() = default;
     GlobalBlock(const GlobalBlock&) = delete;
     GlobalBlock& operator=(const GlobalBlock&) = delete;
@@ -53,7 +53,7 @@ public:
     bool held() const { return handle_ != 0; }
     std::span<char> bytes() const { return {data_, size_}; }
 
-private:
+  private:
     HGLOBAL handle_ = 0;
     char* data_ = nullptr;
     std::size_t size_ = 0;

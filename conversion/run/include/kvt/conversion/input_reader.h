@@ -7,15 +7,15 @@
 #pragma once
 
 #include <kvt/kernel.h>
+#include <kvt/pricefile/aligned_block.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace kvt::conversion {
 
 class InputReader {
-public:
+  public:
     static constexpr std::size_t default_block_size = 256 * 1024;
 
     explicit InputReader(std::size_t block_size = default_block_size);
@@ -29,10 +29,10 @@ public:
     void seek(std::uint64_t offset);
     bool failed() const { return failed_; }
 
-private:
+  private:
     bool refill();
 
-    std::vector<char> block_;
+    AlignedBlock block_;
     HFILE file_ = HFILE_ERROR;
     std::uint64_t block_offset_ = 0;  // file offset of block_[0]
     std::size_t length_ = 0;          // valid bytes in block_

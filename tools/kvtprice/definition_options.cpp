@@ -1,4 +1,4 @@
-#include "field_specs.h"
+#include "definition_options.h"
 
 #include <kvt/conversion/delimited.h>
 #include <kvt/conversion/fixed_records.h>
@@ -42,7 +42,8 @@ std::string field_names(PeriodKind kind) {
 char parse_delimiter(std::string_view text) {
     if (text == "\\t") return '\t';
     if (text.size() != 1) throw UsageError("--delimiter: give one character (or \\t for a tab)");
-    if (text[0] == '\r' || text[0] == '\n') throw UsageError("--delimiter: a line end cannot separate fields");
+    if (text[0] == '\r' || text[0] == '\n')
+        throw UsageError("--delimiter: a line end cannot separate fields");
     return text[0];
 }
 
@@ -62,40 +63,45 @@ ConversionDefinition ascii_definition(const ConvertOptions& options) {
         definition.period_multiplier = static_cast<std::uint16_t>(*options.per);
     }
     if (fixed) {
-        if (!options.record_length) throw UsageError("--record-length is required for --format fixed");
+        if (!options.record_length)
+            throw UsageError("--record-length is required for --format fixed");
         if (options.delimiter) throw UsageError("--delimiter applies to --format delimited only");
         definition.record_length = static_cast<std::uint16_t>(*options.record_length);
     } else {
-        if (options.record_length) throw UsageError("--record-length applies to --format fixed only");
+        if (options.record_length)
+            throw UsageError("--record-length applies to --format fixed only");
         if (options.delimiter) definition.delimiter = parse_delimiter(*options.delimiter);
     }
 
     std::set<std::string> named;
-    for (const std::string& spec : options.fields) {
-        const auto equals = spec.find('=');
-        if (equals == std::string::npos) throw UsageError("--field " + spec + ": write NAME=SPEC");
-        const std::string name = spec.substr(0, equals);
-        const std::string_view value = std::string_view(spec).substr(equals + 1);
+    for (const std::string& mapping : options.fields) {
+        const auto equals = mapping.find('=');
+        if (equals == std::string::npos) throw UsageError("--field " + mapping + ": write NAME=SPEC");
+        const std::string name = mapping.substr(0, equals);
+        const std::string_view value = std::string_view(mapping).substr(equals + 1);
         auto index = kvt::conversion::definition_index_of(definition.period_kind, name);
         if (!index)
-            throw UsageError("--field " + spec + ": unknown field name " + name + " (" + *options.period +
-                             " fields: " + field_names(definition.period_kind) + ")");
-        if (!named.insert(name).second) throw UsageError("--field " + spec + ": " + name + " is named twice");
+            throw UsageError("--field " + mapping + ": unknown field name " + name + " (" +
+                             *options.period + " fields: " + field_names(definition.period_kind) +
+                             ")");
+        if (!named.insert(name).second)
+            throw UsageError("--field " + mapping + ": " + name + " is named twice");
         const auto j = static_cast<std::size_t>(*index);
         if (!fixed) {
             definition.positions[j] =
-                static_cast<std::uint16_t>(parse_number(value, 1, 65535, "--field " + spec));
+                static_cast<std::uint16_t>(parse_number(value, 1, 65535, "--field " + mapping));
             continue;
         }
         const auto dash = value.find('-');
-        if (dash == std::string_view::npos) throw UsageError("--field " + spec + ": write FIRST-LAST");
+        if (dash == std::string_view::npos)
+            throw UsageError("--field " + mapping + ": write FIRST-LAST");
         const unsigned length = definition.record_length;
-        const unsigned first = parse_number(value.substr(0, dash), 1, 65535, "--field " + spec);
-        const unsigned last = parse_number(value.substr(dash + 1), 1, 65535, "--field " + spec);
+        const unsigned first = parse_number(value.substr(0, dash), 1, 65535, "--field " + mapping);
+        const unsigned last = parse_number(value.substr(dash + 1), 1, 65535, "--field " + mapping);
         if (first > last || last > length || last - first + 1 > kvt::conversion::max_field_width)
-            throw UsageError("--field " + spec + ": bytes " + std::to_string(first) + " to " +
-                             std::to_string(last) + " are not a field of a " + std::to_string(length) +
-                             "-byte record (at most 255 bytes wide)");
+            throw UsageError("--field " + mapping + ": bytes " + std::to_string(first) + " to " +
+                             std::to_string(last) + " are not a field of a " +
+                             std::to_string(length) + "-byte record (at most 255 bytes wide)");
         definition.positions[2 * j] = static_cast<std::uint16_t>(first);
         definition.positions[2 * j + 1] = static_cast<std::uint16_t>(last);
     }

@@ -39,8 +39,8 @@ std::string delimited_text(const std::vector<Day>& in) {
     std::string text;
     char line[128];
     for (const Day& d : in) {
-        int n = std::snprintf(line, sizeof line, "%ld,%.2f,%.2f,%.2f,%.2f,%ld,%ld\r\n", d.date, d.open, d.high,
-                              d.low, d.close, d.volume, d.oi);
+        int n = std::snprintf(line, sizeof line, "%ld,%.2f,%.2f,%.2f,%.2f,%ld,%ld\r\n", d.date,
+                              d.open, d.high, d.low, d.close, d.volume, d.oi);
         text.append(line, static_cast<std::size_t>(n));
     }
     return text;
@@ -50,8 +50,8 @@ std::string fixed_text(const std::vector<Day>& in) {
     std::string text;
     char line[128];
     for (const Day& d : in) {
-        int n = std::snprintf(line, sizeof line, "%6ld%10.2f%10.2f%10.2f%10.2f%10ld%10ld\r\n", d.date, d.open,
-                              d.high, d.low, d.close, d.volume, d.oi);
+        int n = std::snprintf(line, sizeof line, "%6ld%10.2f%10.2f%10.2f%10.2f%10ld%10ld\r\n",
+                              d.date, d.open, d.high, d.low, d.close, d.volume, d.oi);
         text.append(line, static_cast<std::size_t>(n));
     }
     return text;
@@ -104,8 +104,9 @@ void DelimitedChunks(benchmark::State& state) {
         std::size_t at = 0;
         while (at < text.size()) {
             const std::size_t n = std::min(conv::delimited_chunk_size, text.size() - at);
-            auto r = conv::convert_delimited_chunk({text.data() + at, n}, false, n < conv::delimited_chunk_size,
-                                                   ',', layout, conv::PeriodKind::daily, buffers, writer);
+            auto r = conv::convert_delimited_chunk({text.data() + at, n}, false,
+                                                   n < conv::delimited_chunk_size, ',', layout,
+                                                   conv::PeriodKind::daily, buffers, writer);
             at += n < conv::delimited_chunk_size ? n : r.consumed;
             writer.flush();
         }
@@ -124,7 +125,8 @@ void FixedChunks(benchmark::State& state) {
         writer.start(kvt::HFILE_ERROR);
         for (std::size_t at = 0; at < text.size(); at += 50 * 68) {
             const std::size_t n = std::min<std::size_t>(50 * 68, text.size() - at);
-            conv::convert_fixed_records({text.data() + at, n}, 68, fields, conv::PeriodKind::daily, buffers, writer);
+            conv::convert_fixed_records({text.data() + at, n}, 68, fields, conv::PeriodKind::daily,
+                                        buffers, writer);
             writer.flush();
         }
     }
