@@ -1,0 +1,22 @@
+// orbanex: the data manager.
+#include <kvt/app.h>
+#include <kvt/conversion_ui/data_manager.h>
+#include <kvt/standins/help_hook_library.h>
+#include <kvt/standins/help_viewer.h>
+#include <kvtlib1.h>
+
+int main(int argc, char** argv) {
+    kvt::conversion_ui::Outside outside;
+    outside.help_hook = kvt::standins::help_hook_export;
+    // What the program has to say on a console goes to the interpreter support library.
+    outside.console_error = [](const char* text) { _PERROR(text); };
+    outside.console_print = [](const char* text) { _PRINTF("%s", text); };
+    return kvt::run_program(
+        argc, argv,
+        {"ORBANEX", kvt::conversion_ui::data_manager_resources(),
+         [&](kvt::HINSTANCE instance, kvt::HINSTANCE previous, kvt::LPSTR command_line, int show) {
+             kvt::standins::install_help_viewer(instance);
+             return kvt::conversion_ui::data_manager_main(instance, previous, command_line, show,
+                                                          outside);
+         }});
+}

@@ -1,0 +1,5 @@
+mkdir -p "$work/expected"
+"$kvtprice" convert --format delimited --period day --delimiter ';' --out-dir "$work/expected" \
+  --field date=1 --field close=5 --field high=3 --field low=4 --field open=2 \
+  "$data/SEMI.TXT" >/dev/null 2>&1 || exit 1
+cmp "$work/expected/SEMI____.D01" "$data/SEMI____.D01"

@@ -1,0 +1,1 @@
+tr ',' ';' <"$data/IBM.TXT" >"$data/SEMI.TXT"
