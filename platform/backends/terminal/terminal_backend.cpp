@@ -153,7 +153,8 @@ TerminalBackend::TerminalBackend() {
     learn_terminal_keys();
     escape_delay_ = std::chrono::milliseconds(milliseconds_from_environment("ESCDELAY", 100));
 
-    ColourDepth depth = colour_depth_for(has_colors(), has_colors() ? COLORS : 0);
+    // COLORS is known only after start_color(); the description says it before.
+    ColourDepth depth = colour_depth_for(has_colors(), tigetnum(const_cast<char*>("colors")));
     if (const char* wanted = std::getenv("KVT_COLORS")) {
         if (auto choice = colour_depth_from_name(wanted); choice && *choice < depth) depth = *choice;
     }

@@ -28,7 +28,20 @@ void put_text(kvt::Surface& surface, int col, int row, std::u32string_view text,
     for (char32_t ch : text) surface.put(col++, row, Cell{ch, fg, bg, false});
 }
 
-std::u32string widen(std::string_view ascii) { return std::u32string(ascii.begin(), ascii.end()); }
+// UTF-8 to code points (the event texts are UTF-8).
+std::u32string widen(std::string_view text) {
+    std::u32string out;
+    for (std::size_t i = 0; i < text.size();) {
+        auto c = static_cast<unsigned char>(text[i]);
+        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        char32_t code = extra == 0 ? c : c & (0x3F >> extra);
+        for (int k = 1; k <= extra && i + k < text.size(); ++k)
+            code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        out += code;
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return out;
+}
 
 void paint(kvt::Surface& s, const std::deque<std::string>& events, bool marked) {
     int cols = s.cols();
