@@ -29,7 +29,8 @@ double distance(COLORREF a, COLORREF b) {
     double dr = GetRValue(a) - GetRValue(b);
     double dg = GetGValue(a) - GetGValue(b);
     double db = GetBValue(a) - GetBValue(b);
-    return (2.0 + rmean / 256.0) * dr * dr + 4.0 * dg * dg + (2.0 + (255.0 - rmean) / 256.0) * db * db;
+    return (2.0 + rmean / 256.0) * dr * dr + 4.0 * dg * dg +
+           (2.0 + (255.0 - rmean) / 256.0) * db * db;
 }
 
 }  // namespace
@@ -98,7 +99,9 @@ CellStyle ColourMap::compute(COLORREF fg, COLORREF bg) const {
         return s;
     }
     if (depth_ == ColourDepth::Direct) {
-        auto rgb = [](COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); };
+        auto rgb = [](COLORREF c) {
+            return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+        };
         s.fg = rgb(fg);
         s.bg = rgb(bg);
         return s;
@@ -119,12 +122,16 @@ CellStyle ColourMap::compute(COLORREF fg, COLORREF bg) const {
         // The nearest colours coincide: take black or white, whichever stands out more.
         bool light_background = luminance(palette_colour(s.bg)) > 0.5;
         switch (depth_) {
-            case ColourDepth::Indexed256: s.fg = light_background ? 16 : 231; break;
+            case ColourDepth::Indexed256:
+                s.fg = light_background ? 16 : 231;
+                break;
             case ColourDepth::Eight:
                 s.fg = light_background ? 0 : 7;
                 s.bold = false;
                 break;
-            default: s.fg = light_background ? 0 : 15; break;
+            default:
+                s.fg = light_background ? 0 : 15;
+                break;
         }
     }
     return s;

@@ -33,7 +33,7 @@ struct CellStyle {
 };
 
 class ColourMap {
-public:
+  public:
     explicit ColourMap(ColourDepth depth) : depth_(depth) {}
 
     ColourDepth depth() const { return depth_; }
@@ -42,7 +42,7 @@ public:
     // contrasting colour).
     COLORREF palette_colour(int number) const;
 
-private:
+  private:
     int nearest(COLORREF colour, int first, int last) const;
     CellStyle compute(COLORREF fg, COLORREF bg) const;
 

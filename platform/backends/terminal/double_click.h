@@ -10,17 +10,18 @@
 namespace kvt::terminal {
 
 class DoubleClickDetector {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
 
-    explicit DoubleClickDetector(std::chrono::milliseconds interval = std::chrono::milliseconds(500))
+    explicit DoubleClickDetector(
+        std::chrono::milliseconds interval = std::chrono::milliseconds(500))
         : interval_(interval) {}
 
     // Returns the event as the window system should see it: the second press of a pair becomes
     // a DoubleClick. A third press starts a new pair, as on the desktop.
     MouseEvent take(MouseEvent event, Clock::time_point when);
 
-private:
+  private:
     struct Press {
         MouseButton button;
         CellPos at;

@@ -10,7 +10,9 @@ namespace {
 
 constexpr char kEsc = '\x1b';
 
-KeyEvent special(Key key, Modifiers mods = {}) { return KeyEvent{key, 0, mods}; }
+KeyEvent special(Key key, Modifiers mods = {}) {
+    return KeyEvent{key, 0, mods};
+}
 
 // A character key as the window system expects it: the case of a letter already says whether
 // Shift was down, and Ctrl and a letter is the lower-case letter with Ctrl.
@@ -49,11 +51,16 @@ InputEvent with_modifiers(InputEvent event, Modifiers extra) {
 std::optional<KeyEvent> key_from_code_point(int code, Modifiers mods) {
     switch (code) {
         case 8:
-        case 127: return special(Key::Backspace, mods);
-        case 9: return special(Key::Tab, mods);
-        case 13: return special(Key::Enter, mods);
-        case 27: return special(Key::Escape, mods);
-        default: break;
+        case 127:
+            return special(Key::Backspace, mods);
+        case 9:
+            return special(Key::Tab, mods);
+        case 13:
+            return special(Key::Enter, mods);
+        case 27:
+            return special(Key::Escape, mods);
+        default:
+            break;
     }
     // Below the blank are control characters, the private-use area holds the codes some
     // terminals give keys of their own (keypad, media keys).
@@ -67,52 +74,88 @@ std::optional<KeyEvent> tilde_key(int code, TerminalFamily family) {
     Modifiers shift{true, false, false};
     switch (code) {
         case 1:
-        case 7: return special(Key::Home);
-        case 2: return special(Key::Insert);
-        case 3: return special(Key::Delete);
+        case 7:
+            return special(Key::Home);
+        case 2:
+            return special(Key::Insert);
+        case 3:
+            return special(Key::Delete);
         case 4:
-        case 8: return special(Key::End);
-        case 5: return special(Key::PageUp);
-        case 6: return special(Key::PageDown);
-        case 11: return special(Key::F1);
-        case 12: return special(Key::F2);
-        case 13: return special(Key::F3);
-        case 14: return special(Key::F4);
-        case 15: return special(Key::F5);
-        case 17: return special(Key::F6);
-        case 18: return special(Key::F7);
-        case 19: return special(Key::F8);
-        case 20: return special(Key::F9);
-        case 21: return special(Key::F10);
+        case 8:
+            return special(Key::End);
+        case 5:
+            return special(Key::PageUp);
+        case 6:
+            return special(Key::PageDown);
+        case 11:
+            return special(Key::F1);
+        case 12:
+            return special(Key::F2);
+        case 13:
+            return special(Key::F3);
+        case 14:
+            return special(Key::F4);
+        case 15:
+            return special(Key::F5);
+        case 17:
+            return special(Key::F6);
+        case 18:
+            return special(Key::F7);
+        case 19:
+            return special(Key::F8);
+        case 20:
+            return special(Key::F9);
+        case 21:
+            return special(Key::F10);
         case 23:
             return family == TerminalFamily::Xterm ? special(Key::F11) : special(Key::F1, shift);
         case 24:
             return family == TerminalFamily::Xterm ? special(Key::F12) : special(Key::F2, shift);
-        case 25: return special(Key::F3, shift);
-        case 26: return special(Key::F4, shift);
-        case 28: return special(Key::F5, shift);
-        case 29: return special(Key::F6, shift);
-        case 31: return special(Key::F7, shift);
-        case 32: return special(Key::F8, shift);
-        case 33: return special(Key::F9, shift);
-        case 34: return special(Key::F10, shift);
-        default: return std::nullopt;
+        case 25:
+            return special(Key::F3, shift);
+        case 26:
+            return special(Key::F4, shift);
+        case 28:
+            return special(Key::F5, shift);
+        case 29:
+            return special(Key::F6, shift);
+        case 31:
+            return special(Key::F7, shift);
+        case 32:
+            return special(Key::F8, shift);
+        case 33:
+            return special(Key::F9, shift);
+        case 34:
+            return special(Key::F10, shift);
+        default:
+            return std::nullopt;
     }
 }
 
 std::optional<Key> letter_key(char final_byte) {
     switch (final_byte) {
-        case 'A': return Key::Up;
-        case 'B': return Key::Down;
-        case 'C': return Key::Right;
-        case 'D': return Key::Left;
-        case 'H': return Key::Home;
-        case 'F': return Key::End;
-        case 'P': return Key::F1;
-        case 'Q': return Key::F2;
-        case 'R': return Key::F3;
-        case 'S': return Key::F4;
-        default: return std::nullopt;
+        case 'A':
+            return Key::Up;
+        case 'B':
+            return Key::Down;
+        case 'C':
+            return Key::Right;
+        case 'D':
+            return Key::Left;
+        case 'H':
+            return Key::Home;
+        case 'F':
+            return Key::End;
+        case 'P':
+            return Key::F1;
+        case 'Q':
+            return Key::F2;
+        case 'R':
+            return Key::F3;
+        case 'S':
+            return Key::F4;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -163,7 +206,9 @@ void KeyDecoder::feed(std::string_view bytes) {
     decode(false);
 }
 
-void KeyDecoder::flush() { decode(true); }
+void KeyDecoder::flush() {
+    decode(true);
+}
 
 std::optional<InputEvent> KeyDecoder::next() {
     if (events_.empty()) return std::nullopt;
@@ -192,14 +237,20 @@ KeyDecoder::Step KeyDecoder::step_character(std::string_view bytes, bool final) 
     auto c = static_cast<unsigned char>(bytes[0]);
     Modifiers ctrl{false, true, false};
     switch (c) {
-        case 0x00: return Step::done(1, character(U' ', ctrl));
+        case 0x00:
+            return Step::done(1, character(U' ', ctrl));
         case 0x08:
-        case 0x7F: return Step::done(1, special(Key::Backspace));
-        case 0x09: return Step::done(1, special(Key::Tab));
+        case 0x7F:
+            return Step::done(1, special(Key::Backspace));
+        case 0x09:
+            return Step::done(1, special(Key::Tab));
         case 0x0A:
-        case 0x0D: return Step::done(1, special(Key::Enter));
-        case 0x1B: return Step::done(1, special(Key::Escape));
-        default: break;
+        case 0x0D:
+            return Step::done(1, special(Key::Enter));
+        case 0x1B:
+            return Step::done(1, special(Key::Escape));
+        default:
+            break;
     }
     if (c < 0x1B) return Step::done(1, character(U'a' + (c - 1), ctrl));
     if (c < 0x20) {
@@ -319,13 +370,19 @@ KeyDecoder::Step KeyDecoder::step_ss3(std::string_view bytes, bool final) const 
     Modifiers mods = modifiers_from_parameter(modifier);
     if (auto key = letter_key(c)) return Step::done(i + 1, special(*key, mods));
     switch (c) {
-        case 'M': return Step::done(i + 1, special(Key::Enter, mods));
+        case 'M':
+            return Step::done(i + 1, special(Key::Enter, mods));
         // rxvt's Ctrl and an arrow.
-        case 'a': return Step::done(i + 1, special(Key::Up, combine(mods, {false, true, false})));
-        case 'b': return Step::done(i + 1, special(Key::Down, combine(mods, {false, true, false})));
-        case 'c': return Step::done(i + 1, special(Key::Right, combine(mods, {false, true, false})));
-        case 'd': return Step::done(i + 1, special(Key::Left, combine(mods, {false, true, false})));
-        default: break;
+        case 'a':
+            return Step::done(i + 1, special(Key::Up, combine(mods, {false, true, false})));
+        case 'b':
+            return Step::done(i + 1, special(Key::Down, combine(mods, {false, true, false})));
+        case 'c':
+            return Step::done(i + 1, special(Key::Right, combine(mods, {false, true, false})));
+        case 'd':
+            return Step::done(i + 1, special(Key::Left, combine(mods, {false, true, false})));
+        default:
+            break;
     }
     // The keypad in application mode: ESC O p .. ESC O y are the digits, and a few operators.
     if (c >= 'p' && c <= 'y') return Step::done(i + 1, character(U'0' + (c - 'p'), mods));
@@ -358,12 +415,17 @@ std::optional<InputEvent> KeyDecoder::csi_event(std::string_view params, char fi
 
     if (auto key = letter_key(final_byte)) return special(*key, mods);
     switch (final_byte) {
-        case 'Z': return special(Key::Tab, combine(mods, {true, false, false}));
+        case 'Z':
+            return special(Key::Tab, combine(mods, {true, false, false}));
         // rxvt's Shift and an arrow.
-        case 'a': return special(Key::Up, {true, false, false});
-        case 'b': return special(Key::Down, {true, false, false});
-        case 'c': return special(Key::Right, {true, false, false});
-        case 'd': return special(Key::Left, {true, false, false});
+        case 'a':
+            return special(Key::Up, {true, false, false});
+        case 'b':
+            return special(Key::Down, {true, false, false});
+        case 'c':
+            return special(Key::Right, {true, false, false});
+        case 'd':
+            return special(Key::Left, {true, false, false});
         case 'u': {
             auto key = key_from_code_point(param(0, 0), mods);
             if (!key) return std::nullopt;
@@ -372,8 +434,10 @@ std::optional<InputEvent> KeyDecoder::csi_event(std::string_view params, char fi
         case '~':
         case '$':
         case '^':
-        case '@': break;
-        default: return std::nullopt;
+        case '@':
+            break;
+        default:
+            return std::nullopt;
     }
 
     int code = param(0, -1);
@@ -456,21 +520,36 @@ std::string key_name(const KeyEvent& key) {
             append_utf8(out, key.ch);
             return out;
         }
-        case Key::Escape: return "ESC";
-        case Key::Enter: return "ENTER";
-        case Key::Tab: return "TAB";
-        case Key::Backspace: return "BACKSPACE";
-        case Key::Delete: return "DELETE";
-        case Key::Insert: return "INSERT";
-        case Key::Up: return "UP";
-        case Key::Down: return "DOWN";
-        case Key::Left: return "LEFT";
-        case Key::Right: return "RIGHT";
-        case Key::Home: return "HOME";
-        case Key::End: return "END";
-        case Key::PageUp: return "PAGEUP";
-        case Key::PageDown: return "PAGEDOWN";
-        default: break;
+        case Key::Escape:
+            return "ESC";
+        case Key::Enter:
+            return "ENTER";
+        case Key::Tab:
+            return "TAB";
+        case Key::Backspace:
+            return "BACKSPACE";
+        case Key::Delete:
+            return "DELETE";
+        case Key::Insert:
+            return "INSERT";
+        case Key::Up:
+            return "UP";
+        case Key::Down:
+            return "DOWN";
+        case Key::Left:
+            return "LEFT";
+        case Key::Right:
+            return "RIGHT";
+        case Key::Home:
+            return "HOME";
+        case Key::End:
+            return "END";
+        case Key::PageUp:
+            return "PAGEUP";
+        case Key::PageDown:
+            return "PAGEDOWN";
+        default:
+            break;
     }
     return "F" + std::to_string(static_cast<int>(key.key) - static_cast<int>(Key::F1) + 1);
 }
@@ -478,7 +557,8 @@ std::string key_name(const KeyEvent& key) {
 }  // namespace
 
 std::string event_text(const InputEvent& event) {
-    if (const auto* key = std::get_if<KeyEvent>(&event)) return prefixes(key->mods) + key_name(*key);
+    if (const auto* key = std::get_if<KeyEvent>(&event))
+        return prefixes(key->mods) + key_name(*key);
     if (const auto* mouse = std::get_if<MouseEvent>(&event)) {
         static constexpr std::array<const char*, 4> actions{"press", "release", "dblclick", "move"};
         std::string out = prefixes(mouse->mods) + actions[static_cast<int>(mouse->action)];

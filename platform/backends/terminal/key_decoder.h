@@ -33,7 +33,7 @@ enum class TerminalFamily { Xterm, Rxvt, LinuxConsole };
 TerminalFamily terminal_family_from_name(std::string_view term);
 
 class KeyDecoder {
-public:
+  public:
     explicit KeyDecoder(TerminalFamily family = TerminalFamily::Xterm) : family_(family) {}
 
     // A key the terminal's description names with a sequence the decoder does not know by
@@ -54,7 +54,7 @@ public:
     // Bytes that may be the start of a longer sequence are waiting.
     bool has_partial() const { return !pending_.empty(); }
 
-private:
+  private:
     struct Step;
     Step step(std::string_view bytes, bool final);
     Step step_character(std::string_view bytes, bool final) const;

@@ -5,8 +5,8 @@
 namespace kvt::terminal {
 
 class ResizeWatch {
-public:
-    ResizeWatch();  // takes SIGWINCH
+  public:
+    ResizeWatch();   // takes SIGWINCH
     ~ResizeWatch();  // gives it back
     ResizeWatch(const ResizeWatch&) = delete;
     ResizeWatch& operator=(const ResizeWatch&) = delete;
@@ -16,7 +16,7 @@ public:
     // Empties the pipe; true when a change had been signalled.
     bool take();
 
-private:
+  private:
     int read_end_ = -1;
 };
 

@@ -11,6 +11,11 @@
 #include <curses.h>
 #include <term.h>
 
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -18,13 +23,8 @@
 #include <cstring>
 #include <cwchar>
 #include <fstream>
-#include <langinfo.h>
-#include <poll.h>
 #include <stdexcept>
 #include <string>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <unistd.h>
 #include <vector>
 
 // term.h defines these as macros over the current terminal; they clash with ordinary names.
@@ -79,7 +79,7 @@ int milliseconds_from_environment(const char* name, int fallback) {
 }
 
 class TerminalBackend final : public Backend {
-public:
+  public:
     TerminalBackend();
     ~TerminalBackend() override;
     TerminalBackend(const TerminalBackend&) = delete;
@@ -92,7 +92,7 @@ public:
     void record(std::string_view line) override;
     void pointer_changed(std::string_view cursor_name) override;
 
-private:
+  private:
     void set_terminal_mode();
     void learn_terminal_keys();
     void draw_cell(int col, int row, const Cell& cell);
@@ -124,7 +124,8 @@ private:
 
 TerminalBackend::TerminalBackend() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
-        throw std::runtime_error("the terminal backend needs a terminal on standard input and output");
+        throw std::runtime_error(
+            "the terminal backend needs a terminal on standard input and output");
     if (tcgetattr(STDIN_FILENO, &user_mode_) != 0)
         throw std::runtime_error("cannot read the terminal's mode");
 
@@ -156,7 +157,8 @@ TerminalBackend::TerminalBackend() {
     // COLORS is known only after start_color(); the description says it before.
     ColourDepth depth = colour_depth_for(has_colors(), tigetnum(const_cast<char*>("colors")));
     if (const char* wanted = std::getenv("KVT_COLORS")) {
-        if (auto choice = colour_depth_from_name(wanted); choice && *choice < depth) depth = *choice;
+        if (auto choice = colour_depth_from_name(wanted); choice && *choice < depth)
+            depth = *choice;
     }
     if (const char* no_colour = std::getenv("NO_COLOR"); no_colour != nullptr && *no_colour != '\0')
         depth = ColourDepth::Monochrome;
@@ -213,11 +215,14 @@ void TerminalBackend::learn_terminal_keys() {
         std::string name = "kf" + std::to_string(n);
         std::string bytes = capability(name.c_str());
         if (!bytes.empty())
-            decoder_.add_sequence(bytes, KeyEvent{static_cast<Key>(static_cast<int>(Key::F1) + n - 1), 0, {}});
+            decoder_.add_sequence(
+                bytes, KeyEvent{static_cast<Key>(static_cast<int>(Key::F1) + n - 1), 0, {}});
         std::string shifted = capability(("kf" + std::to_string(n + 12)).c_str());
         if (!shifted.empty())
             decoder_.add_sequence(
-                shifted, KeyEvent{static_cast<Key>(static_cast<int>(Key::F1) + n - 1), 0, {true, false, false}});
+                shifted,
+                KeyEvent{
+                    static_cast<Key>(static_cast<int>(Key::F1) + n - 1), 0, {true, false, false}});
     }
     struct Named {
         const char* name;
@@ -225,14 +230,15 @@ void TerminalBackend::learn_terminal_keys() {
         bool shift;
     };
     static constexpr Named named[] = {
-        {"kcuu1", Key::Up, false},   {"kcud1", Key::Down, false}, {"kcub1", Key::Left, false},
-        {"kcuf1", Key::Right, false}, {"khome", Key::Home, false}, {"kend", Key::End, false},
+        {"kcuu1", Key::Up, false},     {"kcud1", Key::Down, false},   {"kcub1", Key::Left, false},
+        {"kcuf1", Key::Right, false},  {"khome", Key::Home, false},   {"kend", Key::End, false},
         {"kdch1", Key::Delete, false}, {"kich1", Key::Insert, false}, {"kpp", Key::PageUp, false},
         {"knp", Key::PageDown, false}, {"kcbt", Key::Tab, true},
     };
     for (const auto& n : named) {
         std::string bytes = capability(n.name);
-        if (!bytes.empty()) decoder_.add_sequence(bytes, KeyEvent{n.key, 0, {n.shift, false, false}});
+        if (!bytes.empty())
+            decoder_.add_sequence(bytes, KeyEvent{n.key, 0, {n.shift, false, false}});
     }
 }
 
@@ -280,14 +286,17 @@ void TerminalBackend::draw_marker() {
     // Put back the cells the last marker covered and the new one leaves free.
     for (int c = marker_col_; c < marker_col_ + marker_width_; ++c) {
         bool covered = width > 0 && c >= col;
-        if (!covered && c >= 0 && c < static_cast<int>(top_row_.size())) draw_cell(c, 0, top_row_[static_cast<std::size_t>(c)]);
+        if (!covered && c >= 0 && c < static_cast<int>(top_row_.size()))
+            draw_cell(c, 0, top_row_[static_cast<std::size_t>(c)]);
     }
     marker_col_ = col;
     marker_width_ = width;
     // Light on dark: in colour and, as reverse video, without.
     for (int i = 0; i < width; ++i) {
         if (col + i >= 0)
-            draw_cell(col + i, 0, Cell{marker_[static_cast<std::size_t>(i)], RGB(255, 255, 255), RGB(0, 0, 0), false});
+            draw_cell(col + i, 0,
+                      Cell{marker_[static_cast<std::size_t>(i)], RGB(255, 255, 255), RGB(0, 0, 0),
+                           false});
     }
 }
 
@@ -297,9 +306,11 @@ void TerminalBackend::present(Surface& surface) {
         clearok(curscr, TRUE);
         redraw_all_ = false;
     }
-    surface.for_each_changed([this](int col, int row, const Cell& cell) { draw_cell(col, row, cell); });
+    surface.for_each_changed(
+        [this](int col, int row, const Cell& cell) { draw_cell(col, row, cell); });
     top_row_.resize(static_cast<std::size_t>(surface.cols()));
-    for (int c = 0; c < surface.cols(); ++c) top_row_[static_cast<std::size_t>(c)] = surface.at(c, 0);
+    for (int c = 0; c < surface.cols(); ++c)
+        top_row_[static_cast<std::size_t>(c)] = surface.at(c, 0);
     if (!marker_.empty() || marker_width_ > 0) draw_marker();
     if (surface.caret && surface.contains(surface.caret->col, surface.caret->row) &&
         surface.caret->row < LINES && surface.caret->col < COLS) {
@@ -349,11 +360,13 @@ std::optional<InputEvent> TerminalBackend::take_event() {
         redraw_all_ = true;
         return ResizeEvent{size};
     }
-    if (decoder_.has_partial() && !decoder_.has_events() && Clock::now() - last_bytes_ >= escape_delay_)
+    if (decoder_.has_partial() && !decoder_.has_events() &&
+        Clock::now() - last_bytes_ >= escape_delay_)
         decoder_.flush();
     auto event = decoder_.next();
     if (event) {
-        if (auto* mouse = std::get_if<MouseEvent>(&*event)) *mouse = clicks_.take(*mouse, Clock::now());
+        if (auto* mouse = std::get_if<MouseEvent>(&*event))
+            *mouse = clicks_.take(*mouse, Clock::now());
     }
     return event;
 }
@@ -364,19 +377,22 @@ std::optional<InputEvent> TerminalBackend::poll_input() {
     return take_event();
 }
 
-std::optional<InputEvent> TerminalBackend::wait_input(std::optional<std::chrono::milliseconds> timeout) {
+std::optional<InputEvent> TerminalBackend::wait_input(
+    std::optional<std::chrono::milliseconds> timeout) {
     auto start = Clock::now();
     for (;;) {
         if (auto event = take_event()) return event;
         auto now = Clock::now();
         int wait_ms = -1;
         if (timeout) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(start + *timeout - now);
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(start + *timeout - now);
             if (left.count() <= 0) return std::nullopt;
             wait_ms = static_cast<int>(left.count());
         }
         if (decoder_.has_partial()) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(last_bytes_ + escape_delay_ - now);
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(last_bytes_ +
+                                                                              escape_delay_ - now);
             int partial_ms = left.count() > 0 ? static_cast<int>(left.count()) + 1 : 0;
             if (wait_ms < 0 || partial_ms < wait_ms) wait_ms = partial_ms;
         }
@@ -411,6 +427,8 @@ std::unique_ptr<Backend> make_backend() {
 
 namespace kvt {
 
-std::unique_ptr<Backend> make_terminal_backend() { return terminal::make_backend(); }
+std::unique_ptr<Backend> make_terminal_backend() {
+    return terminal::make_backend();
+}
 
 }  // namespace kvt

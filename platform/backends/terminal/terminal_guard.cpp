@@ -1,5 +1,6 @@
 #include "terminal_guard.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -7,14 +8,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 namespace kvt::terminal::guard {
 
 namespace {
 
-constexpr std::array kSignals{SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
-                              SIGFPE,  SIGSEGV, SIGTERM, SIGXCPU, SIGXFSZ, SIGSYS};
+constexpr std::array kSignals{SIGHUP, SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                              SIGFPE, SIGSEGV, SIGTERM, SIGXCPU, SIGXFSZ, SIGSYS};
 
 // Plain storage: the signal handler reads it and may not allocate or lock.
 struct State {
@@ -54,7 +54,9 @@ void on_signal(int sig) {
     errno = saved_errno;
 }
 
-void at_exit() { restore_now(); }
+void at_exit() {
+    restore_now();
+}
 
 }  // namespace
 
@@ -86,7 +88,9 @@ void arm(int fd, const termios& saved, std::string_view reset) {
     state.armed = true;
 }
 
-void disarm() { state.armed = false; }
+void disarm() {
+    state.armed = false;
+}
 
 void uninstall() {
     for (std::size_t i = 0; i < kSignals.size(); ++i) {

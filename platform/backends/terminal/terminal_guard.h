@@ -9,8 +9,8 @@
 // handles itself is left to it: the guard only takes signals whose action is the default one.
 #pragma once
 
-#include <string_view>
 #include <termios.h>
+#include <string_view>
 
 namespace kvt::terminal::guard {
 

@@ -38,53 +38,59 @@ void expect_styles(ColourDepth depth, const std::vector<Case>& cases) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         CellStyle got = map.style(c.fg, c.bg);
-        EXPECT_EQ(got, c.expected) << "case " << i << ": fg " << got.fg << " bg " << got.bg << " bold "
-                                   << got.bold << " reverse " << got.reverse << " dim " << got.dim;
+        EXPECT_EQ(got, c.expected)
+            << "case " << i << ": fg " << got.fg << " bg " << got.bg << " bold " << got.bold
+            << " reverse " << got.reverse << " dim " << got.dim;
     }
 }
 
 TEST(ColourMap, SixteenColoursAreThePcPalette) {
-    expect_styles(ColourDepth::Sixteen, {
-        {kBlack, kWhite, {0, 15}},
-        {kWhite, kNavy, {15, 4}},
-        {kBlack, kSilver, {0, 7}},
-        {kGrey, kSilver, {8, 7}},
-        {kWhite, kTeal, {15, 6}},
-        {RGB(250, 250, 250), kWhite, {0, 15}},  // too close to its background: black instead
-        {kWhite, kWhite, {15, 15}},             // a plain area stays as it is
-    });
+    expect_styles(
+        ColourDepth::Sixteen,
+        {
+            {kBlack, kWhite, {0, 15}},
+            {kWhite, kNavy, {15, 4}},
+            {kBlack, kSilver, {0, 7}},
+            {kGrey, kSilver, {8, 7}},
+            {kWhite, kTeal, {15, 6}},
+            {RGB(250, 250, 250), kWhite, {0, 15}},  // too close to its background: black instead
+            {kWhite, kWhite, {15, 15}},             // a plain area stays as it is
+        });
 }
 
 TEST(ColourMap, TwoHundredFiftySixColoursUseTheCubeAndTheGreys) {
-    expect_styles(ColourDepth::Indexed256, {
-        {kBlack, kWhite, {16, 231}},
-        {kWhite, kNavy, {231, 18}},   // navy is nearest to (0,0,135)
-        {kBlack, kSilver, {16, 250}}, // silver is nearest to the grey 188
-        {RGB(255, 0, 0), kBlack, {196, 16}},
-        {RGB(250, 250, 250), kWhite, {16, 231}},
-    });
+    expect_styles(ColourDepth::Indexed256,
+                  {
+                      {kBlack, kWhite, {16, 231}},
+                      {kWhite, kNavy, {231, 18}},    // navy is nearest to (0,0,135)
+                      {kBlack, kSilver, {16, 250}},  // silver is nearest to the grey 188
+                      {RGB(255, 0, 0), kBlack, {196, 16}},
+                      {RGB(250, 250, 250), kWhite, {16, 231}},
+                  });
 }
 
 TEST(ColourMap, EightColoursShowBrightTextAsBold) {
-    expect_styles(ColourDepth::Eight, {
-        {kBlack, kWhite, {0, 7}},
-        {kWhite, kNavy, {7, 4, true}},
-        {RGB(255, 255, 0), kNavy, {3, 4, true}},
-        {kGrey, kWhite, {0, 7, true}},  // dark grey is bold black
-        {kGrey, kBlack, {7, 0}},        // but not on black, where it would vanish
-        {kWhite, kSilver, {0, 7}},      // both would be grey: black text instead
-        {kSilver, kBlack, {7, 0}},
-    });
+    expect_styles(ColourDepth::Eight,
+                  {
+                      {kBlack, kWhite, {0, 7}},
+                      {kWhite, kNavy, {7, 4, true}},
+                      {RGB(255, 255, 0), kNavy, {3, 4, true}},
+                      {kGrey, kWhite, {0, 7, true}},  // dark grey is bold black
+                      {kGrey, kBlack, {7, 0}},        // but not on black, where it would vanish
+                      {kWhite, kSilver, {0, 7}},      // both would be grey: black text instead
+                      {kSilver, kBlack, {7, 0}},
+                  });
 }
 
 TEST(ColourMap, MonochromeKeepsSelectionAndFaintTextVisible) {
-    expect_styles(ColourDepth::Monochrome, {
-        {kBlack, kWhite, {}},
-        {kBlack, kSilver, {}},
-        {kWhite, kNavy, {-1, -1, false, true}},  // a selection or highlight
-        {kGrey, kSilver, {-1, -1, false, false, true}},  // greyed text
-        {kWhite, kWhite, {}},
-    });
+    expect_styles(ColourDepth::Monochrome,
+                  {
+                      {kBlack, kWhite, {}},
+                      {kBlack, kSilver, {}},
+                      {kWhite, kNavy, {-1, -1, false, true}},          // a selection or highlight
+                      {kGrey, kSilver, {-1, -1, false, false, true}},  // greyed text
+                      {kWhite, kWhite, {}},
+                  });
 }
 
 TEST(ColourMap, DirectColourPassesRgbThrough) {

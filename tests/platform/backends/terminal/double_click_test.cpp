@@ -44,7 +44,8 @@ TEST(DoubleClickDetector, CountsTwoQuickPressesOnOneCell) {
         DoubleClickDetector::Clock::time_point start{};
         for (std::size_t i = 0; i < runs[r].size(); ++i) {
             const Step& s = runs[r][i];
-            EXPECT_EQ(detector.take(s.event, start + s.at).action, s.expected) << "run " << r << " step " << i;
+            EXPECT_EQ(detector.take(s.event, start + s.at).action, s.expected)
+                << "run " << r << " step " << i;
         }
     }
 }

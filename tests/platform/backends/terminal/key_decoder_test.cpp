@@ -126,32 +126,44 @@ const std::vector<Case> kXtermCases = {
     {"ab\x1b[Ac\x1bOP", {"a", "b", "UP", "c", "F1"}},
     // Malformed input: what is broken is dropped, what follows is decoded afresh.
     {"\x1b[1\x01", {"ctrl+a"}},
-    {"\xff" "a", {"a"}},
+    {"\xff"
+     "a",
+     {"a"}},
     {"\xc3(", {"("}},
     {"\xed\xa0\x80z", {"z"}},  // a UTF-16 surrogate
-    {"\xc0\xaf" "b", {"b"}},   // an overlong encoding
+    {"\xc0\xaf"
+     "b",
+     {"b"}},  // an overlong encoding
 };
 
 TEST(KeyDecoder, DecodesWhatXtermLikeTerminalsSend) {
-    for (const auto& c : kXtermCases) EXPECT_EQ(decode(c.bytes), c.events) << testing::PrintToString(c.bytes);
+    for (const auto& c : kXtermCases)
+        EXPECT_EQ(decode(c.bytes), c.events) << testing::PrintToString(c.bytes);
 }
 
 TEST(KeyDecoder, ReadsRxvtAndLinuxConsoleShiftedFunctionKeys) {
     const std::vector<Case> rxvt = {
-        {"\x1b[23~", {"shift+F1"}}, {"\x1b[24~", {"shift+F2"}},  {"\x1b[25~", {"shift+F3"}},
-        {"\x1b[34~", {"shift+F10"}}, {"\x1b[23$", {"shift+F11"}}, {"\x1b[24@", {"shift+ctrl+F12"}},
-        {"\x1b[11^", {"ctrl+F1"}},   {"\x1b[3$", {"shift+DELETE"}}, {"\x1b[7~", {"HOME"}},
-        {"\x1b[8~", {"END"}},        {"\x1b[a", {"shift+UP"}},     {"\x1bOd", {"ctrl+LEFT"}},
+        {"\x1b[23~", {"shift+F1"}},  {"\x1b[24~", {"shift+F2"}},
+        {"\x1b[25~", {"shift+F3"}},  {"\x1b[34~", {"shift+F10"}},
+        {"\x1b[23$", {"shift+F11"}}, {"\x1b[24@", {"shift+ctrl+F12"}},
+        {"\x1b[11^", {"ctrl+F1"}},   {"\x1b[3$", {"shift+DELETE"}},
+        {"\x1b[7~", {"HOME"}},       {"\x1b[8~", {"END"}},
+        {"\x1b[a", {"shift+UP"}},    {"\x1bOd", {"ctrl+LEFT"}},
         {"\x1b[11~", {"F1"}},
     };
-    for (const auto& c : rxvt) EXPECT_EQ(decode(c.bytes, TerminalFamily::Rxvt), c.events) << testing::PrintToString(c.bytes);
+    for (const auto& c : rxvt)
+        EXPECT_EQ(decode(c.bytes, TerminalFamily::Rxvt), c.events)
+            << testing::PrintToString(c.bytes);
 
     const std::vector<Case> linux_console = {
-        {"\x1b[[A", {"F1"}}, {"\x1b[23~", {"shift+F1"}}, {"\x1b[24~", {"shift+F2"}},
+        {"\x1b[[A", {"F1"}},
+        {"\x1b[23~", {"shift+F1"}},
+        {"\x1b[24~", {"shift+F2"}},
         {"\x1b[26~", {"shift+F4"}},
     };
     for (const auto& c : linux_console)
-        EXPECT_EQ(decode(c.bytes, TerminalFamily::LinuxConsole), c.events) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(decode(c.bytes, TerminalFamily::LinuxConsole), c.events)
+            << testing::PrintToString(c.bytes);
 }
 
 // A read can end anywhere, also inside a sequence or a character: every split of every case
@@ -171,7 +183,9 @@ TEST(KeyDecoder, SequencesSplitAcrossReadsDecodeAsWhole) {
     }
     // Byte by byte.
     KeyDecoder decoder;
-    for (char byte : std::string("\x1b[1;2P\x1b" "f\xe2\x82\xac")) decoder.feed(std::string_view(&byte, 1));
+    for (char byte : std::string("\x1b[1;2P\x1b"
+                                 "f\xe2\x82\xac"))
+        decoder.feed(std::string_view(&byte, 1));
     EXPECT_EQ(drain(decoder), (Texts{"shift+F1", "alt+f", "\xe2\x82\xac"}));
 }
 
@@ -189,10 +203,8 @@ TEST(KeyDecoder, WaitsForTheRestOfASequenceUntilFlushed) {
 
 TEST(KeyDecoder, FlushTakesWhatWaitsAsItStands) {
     const std::vector<Case> cases = {
-        {"\x1b", {"ESC"}},
-        {"\x1b\x1b", {"ESC", "ESC"}},
-        {"\x1b[", {"alt+["}},
-        {"\x1bO", {"alt+O"}},
+        {"\x1b", {"ESC"}},       {"\x1b\x1b", {"ESC", "ESC"}},
+        {"\x1b[", {"alt+["}},    {"\x1bO", {"alt+O"}},
         {"\x1b[1;5", {}},         // a broken sequence is not typed as text
         {"\xe2\x82", {}},         // half a character
         {"x\x1b", {"x", "ESC"}},  // what came before was decoded already
@@ -224,7 +236,9 @@ TEST(KeyDecoder, TerminalDescriptionFillsInUnknownSequencesOnly) {
 
 TEST(KeyDecoder, ModifiersReachTheEvent) {
     KeyDecoder decoder;
-    decoder.feed("\x1b[1;2P\x1b" "a\x01");
+    decoder.feed(
+        "\x1b[1;2P\x1b"
+        "a\x01");
     auto shift_f1 = std::get<KeyEvent>(*decoder.next());
     EXPECT_EQ(shift_f1.key, Key::F1);
     EXPECT_EQ(shift_f1.mods, (Modifiers{true, false, false}));

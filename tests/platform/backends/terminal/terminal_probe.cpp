@@ -52,7 +52,8 @@ void paint(kvt::Surface& s, const std::deque<std::string>& events, bool marked) 
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) s.put(c, r, Cell{U' ', black, white, false});
     for (int c = 0; c < cols; ++c) s.put(c, 0, Cell{U' ', white, navy, false});
-    put_text(s, 1, 0, widen("probe " + std::to_string(cols) + "x" + std::to_string(rows)), white, navy);
+    put_text(s, 1, 0, widen("probe " + std::to_string(cols) + "x" + std::to_string(rows)), white,
+             navy);
     // A frame in line-drawing characters below the title.
     s.put(0, 1, Cell{U'\u250C', black, white, false});
     s.put(cols - 1, 1, Cell{U'\u2510', black, white, false});
@@ -90,23 +91,39 @@ int main() {
         auto event = backend->wait_input(std::nullopt);
         if (!event) continue;
         std::string text = kvt::terminal::event_text(*event);
-        if (const auto* resize = std::get_if<kvt::ResizeEvent>(&*event)) surface.resize(resize->size);
+        if (const auto* resize = std::get_if<kvt::ResizeEvent>(&*event))
+            surface.resize(resize->size);
         if (const auto* key = std::get_if<kvt::KeyEvent>(&*event);
             key && key->key == kvt::Key::Character && key->mods == kvt::Modifiers{}) {
             switch (key->ch) {
-                case U'q': return 0;
-                case U'w': backend->pointer_changed("IDC_WAIT"); break;
-                case U'h': backend->pointer_changed("HelpCursor"); break;
-                case U'a': backend->pointer_changed("IDC_ARROW"); break;
-                case U'c': surface.caret = kvt::CellPos{10, 3}; break;
+                case U'q':
+                    return 0;
+                case U'w':
+                    backend->pointer_changed("IDC_WAIT");
+                    break;
+                case U'h':
+                    backend->pointer_changed("HelpCursor");
+                    break;
+                case U'a':
+                    backend->pointer_changed("IDC_ARROW");
+                    break;
+                case U'c':
+                    surface.caret = kvt::CellPos{10, 3};
+                    break;
                 case U'x':
                     marked = !marked;
                     paint(surface, events, marked);
                     continue;  // only the one cell: the event list stays as it is
-                case U'S': std::raise(SIGSEGV); break;
-                case U'F': std::raise(SIGFPE); break;
-                case U'A': std::abort();
-                default: break;
+                case U'S':
+                    std::raise(SIGSEGV);
+                    break;
+                case U'F':
+                    std::raise(SIGFPE);
+                    break;
+                case U'A':
+                    std::abort();
+                default:
+                    break;
             }
         }
         events.push_back(text);

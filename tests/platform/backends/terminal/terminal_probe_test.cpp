@@ -19,22 +19,27 @@ std::string probe_command(const std::string& environment = "TERM=screen-256color
     return "exec env -u LC_ALL -u LC_CTYPE " + environment + " " + shell_quote(KVT_TERMINAL_PROBE);
 }
 
-std::string event_row(const std::string& text) { return "\u2502 event " + text + " "; }
+std::string event_row(const std::string& text) {
+    return "\u2502 event " + text + " ";
+}
 
-bool row_starts_with(const std::vector<std::string>& rows, std::size_t row, const std::string& prefix) {
+bool row_starts_with(const std::vector<std::string>& rows, std::size_t row,
+                     const std::string& prefix) {
     return row < rows.size() && rows[row].starts_with(prefix);
 }
 
 class ProbeInTmux : public ::testing::Test {
-protected:
+  protected:
     void start(const std::string& command, int cols = 100, int rows = 60) {
         tmux_ = std::make_unique<TmuxSession>(command, cols, rows);
-        ASSERT_TRUE(tmux_->wait_for_text("probe " + std::to_string(cols) + "x" + std::to_string(rows)))
+        ASSERT_TRUE(
+            tmux_->wait_for_text("probe " + std::to_string(cols) + "x" + std::to_string(rows)))
             << tmux_->dump();
     }
     // The n-th event (from 0) the probe lists.
     bool wait_for_event(std::size_t n, const std::string& text) {
-        return tmux_->wait_until([&](const auto& rows) { return row_starts_with(rows, 2 + n, event_row(text)); });
+        return tmux_->wait_until(
+            [&](const auto& rows) { return row_starts_with(rows, 2 + n, event_row(text)); });
     }
     std::unique_ptr<TmuxSession> tmux_;
 };
@@ -46,18 +51,42 @@ TEST_F(ProbeInTmux, KeysArriveAsTheScriptsNameThem) {
         std::string event;
     };
     const std::vector<Case> cases = {
-        {{"F1"}, "F1"},          {{"F5"}, "F5"},          {{"F10"}, "F10"},
-        {{"F11"}, "F11"},        {{"F12"}, "F12"},        {{"S-F1"}, "shift+F1"},
-        {{"S-F2"}, "shift+F2"},  {{"S-F12"}, "shift+F12"}, {{"Escape"}, "ESC"},
-        {{"Enter"}, "ENTER"},    {{"Tab"}, "TAB"},        {{"BTab"}, "shift+TAB"},
-        {{"Space"}, "SPACE"},    {{"Up"}, "UP"},          {{"Down"}, "DOWN"},
-        {{"Left"}, "LEFT"},      {{"Right"}, "RIGHT"},    {{"Home"}, "HOME"},
-        {{"End"}, "END"},        {{"BSpace"}, "BACKSPACE"}, {{"DC"}, "DELETE"},
-        {{"S-Up"}, "shift+UP"},  {{"C-Right"}, "ctrl+RIGHT"}, {{"M-Left"}, "alt+LEFT"},
-        {{"M-f"}, "alt+f"},      {{"M-F"}, "alt+F"},      {{"C-x"}, "ctrl+x"},
-        {{"C-z"}, "ctrl+z"},     {{"C-s"}, "ctrl+s"},     {{"C-q"}, "ctrl+q"},
-        {{"C-\\"}, "ctrl+\\"},   {{"C-M-x"}, "ctrl+alt+x"}, {{"b"}, "b"},
-        {{"%"}, "%"},            {{"B"}, "B"},            {{"\u00E9"}, "\u00E9"},
+        {{"F1"}, "F1"},
+        {{"F5"}, "F5"},
+        {{"F10"}, "F10"},
+        {{"F11"}, "F11"},
+        {{"F12"}, "F12"},
+        {{"S-F1"}, "shift+F1"},
+        {{"S-F2"}, "shift+F2"},
+        {{"S-F12"}, "shift+F12"},
+        {{"Escape"}, "ESC"},
+        {{"Enter"}, "ENTER"},
+        {{"Tab"}, "TAB"},
+        {{"BTab"}, "shift+TAB"},
+        {{"Space"}, "SPACE"},
+        {{"Up"}, "UP"},
+        {{"Down"}, "DOWN"},
+        {{"Left"}, "LEFT"},
+        {{"Right"}, "RIGHT"},
+        {{"Home"}, "HOME"},
+        {{"End"}, "END"},
+        {{"BSpace"}, "BACKSPACE"},
+        {{"DC"}, "DELETE"},
+        {{"S-Up"}, "shift+UP"},
+        {{"C-Right"}, "ctrl+RIGHT"},
+        {{"M-Left"}, "alt+LEFT"},
+        {{"M-f"}, "alt+f"},
+        {{"M-F"}, "alt+F"},
+        {{"C-x"}, "ctrl+x"},
+        {{"C-z"}, "ctrl+z"},
+        {{"C-s"}, "ctrl+s"},
+        {{"C-q"}, "ctrl+q"},
+        {{"C-\\"}, "ctrl+\\"},
+        {{"C-M-x"}, "ctrl+alt+x"},
+        {{"b"}, "b"},
+        {{"%"}, "%"},
+        {{"B"}, "B"},
+        {{"\u00E9"}, "\u00E9"},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         tmux_->send_keys(cases[i].keys);
@@ -103,18 +132,20 @@ TEST_F(ProbeInTmux, ResizeRepaintsAtTheNewSize) {
     ASSERT_TRUE(tmux_->wait_for_text("event resize 90x40")) << tmux_->dump();
     auto rows = tmux_->screen();
     ASSERT_GE(rows.size(), 40u);
-    EXPECT_EQ(rows[1], "\u250C" + [] {
-        std::string line;
-        for (int i = 0; i < 88; ++i) line += "\u2500";
-        return line;
-    }() + "\u2510");
+    EXPECT_EQ(
+        rows[1], "\u250C" + [] {
+            std::string line;
+            for (int i = 0; i < 88; ++i) line += "\u2500";
+            return line;
+        }() + "\u2510");
     EXPECT_TRUE(rows[39].starts_with("\u2514") && rows[39].ends_with("\u2518")) << rows[39];
 }
 
 TEST_F(ProbeInTmux, BusyAndHelpCursorsShowAsAMarkerAndTheCaretAsTheCursor) {
     start(probe_command());
     auto top_row_ends_with = [&](const std::string& text) {
-        return tmux_->wait_until([&](const auto& rows) { return !rows.empty() && rows[0].ends_with(text); });
+        return tmux_->wait_until(
+            [&](const auto& rows) { return !rows.empty() && rows[0].ends_with(text); });
     };
     tmux_->send_keys({"w"});
     EXPECT_TRUE(top_row_ends_with("\u29D7 Wait")) << tmux_->dump();
@@ -122,8 +153,9 @@ TEST_F(ProbeInTmux, BusyAndHelpCursorsShowAsAMarkerAndTheCaretAsTheCursor) {
     EXPECT_TRUE(top_row_ends_with("? Help")) << tmux_->dump();
     tmux_->send_keys({"a"});
     // The marker is gone and what it covered is back.
-    EXPECT_TRUE(tmux_->wait_until([](const auto& rows) { return !rows.empty() && rows[0] == " probe 100x60"; }))
-        << tmux_->dump();
+    EXPECT_TRUE(tmux_->wait_until([](const auto& rows) {
+        return !rows.empty() && rows[0] == " probe 100x60";
+    })) << tmux_->dump();
 
     EXPECT_EQ(tmux_->format("#{cursor_flag}"), "0");
     tmux_->send_keys({"c"});
@@ -148,7 +180,8 @@ TEST_F(ProbeInTmux, ColoursFollowWhatTheTerminalOffers) {
         std::string text = tmux_->screen_with_attributes();
         std::string title = text.substr(0, text.find('\n'));
         for (const auto& attribute : c.title_attributes)
-            EXPECT_NE(title.find(attribute), std::string::npos) << c.environment << ": " << ::testing::PrintToString(title);
+            EXPECT_NE(title.find(attribute), std::string::npos)
+                << c.environment << ": " << ::testing::PrintToString(title);
     }
 }
 
@@ -169,8 +202,9 @@ TEST_F(ProbeInTmux, AChangedCellCostsAFewBytesNotARepaint) {
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
     tmux_->send_keys({"x"});
-    ASSERT_TRUE(tmux_->wait_until([](const auto& rows) { return rows.size() > 58 && rows[58].ends_with("X\u2502"); }))
-        << tmux_->dump();
+    ASSERT_TRUE(tmux_->wait_until([](const auto& rows) {
+        return rows.size() > 58 && rows[58].ends_with("X\u2502");
+    })) << tmux_->dump();
     // The pipe may lag behind the screen.
     auto deadline = std::chrono::steady_clock::now() + 5s;
     while (output().find('X') == std::string::npos && std::chrono::steady_clock::now() < deadline)
@@ -208,20 +242,25 @@ TEST_F(ProbeInTmux, TerminalIsRestoredHoweverTheProgramEnds) {
         std::string status;
     };
     const std::vector<Case> cases = {
-        {"q", "status=0"}, {"S", "status=139"}, {"F", "status=136"}, {"A", "status=134"}, {"C-c", "status=130"},
+        {"q", "status=0"},   {"S", "status=139"},   {"F", "status=136"},
+        {"A", "status=134"}, {"C-c", "status=130"},
     };
     for (const auto& c : cases) {
         // The sanitizers' own fault handlers would take the place of the backend's.
-        std::string script = "ulimit -c 0; trap true INT; stty -g > before; "
-                             "env -u LC_ALL ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_abort=0 "
-                             "TERM=screen-256color LANG=C.UTF-8 " +
-                             shell_quote(KVT_TERMINAL_PROBE) +
-                             "; echo status=$?; stty -g > after; cmp -s before after && echo modes-kept; exec sleep 600";
+        std::string script =
+            "ulimit -c 0; trap true INT; stty -g > before; "
+            "env -u LC_ALL "
+            "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_abort=0 "
+            "TERM=screen-256color LANG=C.UTF-8 " +
+            shell_quote(KVT_TERMINAL_PROBE) +
+            "; echo status=$?; stty -g > after; cmp -s before after && echo modes-kept; exec sleep "
+            "600";
         start("sh -c " + shell_quote(script));
         tmux_->send_keys({c.key});
         ASSERT_TRUE(tmux_->wait_for_text(c.status)) << c.key << "\n" << tmux_->dump();
         EXPECT_TRUE(tmux_->wait_for_text("modes-kept", 2s)) << c.key << "\n" << tmux_->dump();
-        EXPECT_EQ(tmux_->format("#{alternate_on} #{mouse_any_flag} #{cursor_flag}"), "0 0 1") << c.key;
+        EXPECT_EQ(tmux_->format("#{alternate_on} #{mouse_any_flag} #{cursor_flag}"), "0 0 1")
+            << c.key;
     }
 }
 

@@ -1,14 +1,14 @@
 #include "tmux_session.h"
 
-#include <cstdlib>
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <stdexcept>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 extern char** environ;
 
@@ -38,7 +38,8 @@ CommandResult run_program(const std::vector<std::string>& argv) {
     }
     char buffer[4096];
     ssize_t n;
-    while ((n = read(out[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, static_cast<std::size_t>(n));
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0)
+        result.output.append(buffer, static_cast<std::size_t>(n));
     close(out[0]);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -66,8 +67,8 @@ TmuxSession::TmuxSession(const std::string& shell_command, int cols, int rows) {
     std::ofstream(config_) << "set -g status off\n"
                               "set -g remain-on-exit on\n"
                               "set -g history-limit 0\n";
-    auto started = tmux({"new-session", "-d", "-x", std::to_string(cols), "-y", std::to_string(rows),
-                         "-c", directory_, shell_command});
+    auto started = tmux({"new-session", "-d", "-x", std::to_string(cols), "-y",
+                         std::to_string(rows), "-c", directory_, shell_command});
     if (started.status != 0) throw std::runtime_error("tmux new-session failed");
 }
 
@@ -89,7 +90,9 @@ void TmuxSession::send_keys(const std::vector<std::string>& keys) {
     tmux(args);
 }
 
-void TmuxSession::send_literal(std::string_view bytes) { tmux({"send-keys", "-l", std::string(bytes)}); }
+void TmuxSession::send_literal(std::string_view bytes) {
+    tmux({"send-keys", "-l", std::string(bytes)});
+}
 
 void TmuxSession::resize(int cols, int rows) {
     tmux({"resize-window", "-x", std::to_string(cols), "-y", std::to_string(rows)});
@@ -114,7 +117,9 @@ std::vector<std::string> TmuxSession::screen() {
     return rows;
 }
 
-std::string TmuxSession::screen_with_attributes() { return tmux({"capture-pane", "-p", "-e"}).output; }
+std::string TmuxSession::screen_with_attributes() {
+    return tmux({"capture-pane", "-p", "-e"}).output;
+}
 
 std::string TmuxSession::format(std::string_view fmt) {
     std::string out = tmux({"display-message", "-p", std::string(fmt)}).output;
@@ -132,7 +137,8 @@ bool TmuxSession::wait_until(const std::function<bool(const std::vector<std::str
     }
 }
 
-bool TmuxSession::wait_for_format(std::string_view fmt, std::string_view value, std::chrono::milliseconds limit) {
+bool TmuxSession::wait_for_format(std::string_view fmt, std::string_view value,
+                                  std::chrono::milliseconds limit) {
     auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         if (format(fmt) == value) return true;

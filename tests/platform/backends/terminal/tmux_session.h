@@ -24,7 +24,7 @@ CommandResult run_program(const std::vector<std::string>& argv);
 std::string shell_quote(std::string_view word);
 
 class TmuxSession {
-public:
+  public:
     // Starts the server with a pane of cols x rows running `shell_command` (through sh -c).
     // The pane stays open when the command ends, so its exit status and the terminal's state
     // can be inspected.
@@ -62,7 +62,7 @@ public:
     std::string dump();
     const std::string& directory() const { return directory_; }
 
-private:
+  private:
     CommandResult tmux(std::vector<std::string> args);
 
     std::string directory_;
