@@ -334,6 +334,9 @@ KeyDecoder::Step KeyDecoder::step_csi(std::string_view bytes, bool final) {
     constexpr std::size_t longest = 64;
     bool intermediates = false;
     for (std::size_t i = 2; i < bytes.size(); ++i) {
+        // Longer than any key: not a key. The cut is at a fixed place, so the result does not
+        // depend on how the bytes were split into reads.
+        if (i == longest) return Step::done(i);
         auto c = static_cast<unsigned char>(bytes[i]);
         if (c >= 0x30 && c <= 0x3F) continue;
         if (c == '$' || (c >= 0x40 && c <= 0x7E)) {
@@ -352,8 +355,7 @@ KeyDecoder::Step KeyDecoder::step_csi(std::string_view bytes, bool final) {
         // Not a sequence after all: drop what came so far, decode the byte afresh.
         return Step::done(i);
     }
-    if (bytes.size() > longest || final) return Step::done(bytes.size());
-    return Step::incomplete();
+    return final ? Step::done(bytes.size()) : Step::incomplete();
 }
 
 KeyDecoder::Step KeyDecoder::step_ss3(std::string_view bytes, bool final) const {

@@ -134,6 +134,8 @@ const std::vector<Case> kXtermCases = {
     {"\xc0\xaf"
      "b",
      {"b"}},  // an overlong encoding
+    // Longer than any key: cut after 64 bytes, what follows is read afresh.
+    {"\x1b[" + std::string(62, '1') + "~x", {"~", "x"}},
 };
 
 TEST(KeyDecoder, DecodesWhatXtermLikeTerminalsSend) {
