@@ -80,7 +80,8 @@ struct CellSize {
 
 class Surface {
 public:
-    explicit Surface(CellSize size = {});
+    Surface() : Surface(CellSize{}) {}
+    explicit Surface(CellSize size);
 
     CellSize size() const { return size_; }
     int cols() const { return size_.cols; }
