@@ -62,6 +62,13 @@ struct DialogItemTemplate {
 };
 
 struct DialogTemplate {
+    DialogTemplate() = default;
+    DialogTemplate(ResName name, std::string caption, DWORD style, int x, int y, int cx, int cy,
+                   std::vector<DialogItemTemplate> items, std::string font = {},
+                   int font_size = 0)
+        : name(std::move(name)), caption(std::move(caption)), style(style), x(x), y(y), cx(cx),
+          cy(cy), items(std::move(items)), font(std::move(font)), font_size(font_size) {}
+
     ResName name;
     std::string caption;
     DWORD style = WS_POPUP | DS_MODALFRAME;

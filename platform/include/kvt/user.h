@@ -36,6 +36,7 @@
 #pragma once
 
 #include <kvt/gdi.h>
+#include <kvt/kernel.h>
 #include <kvt/resources.h>
 #include <kvt/windef.h>
 #include <kvt/winconst.h>
