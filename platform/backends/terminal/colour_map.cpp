@@ -94,8 +94,11 @@ CellStyle ColourMap::compute(COLORREF fg, COLORREF bg) const {
     if (depth_ == ColourDepth::Monochrome) {
         double text = luminance(fg);
         double back = luminance(bg);
-        s.reverse = back < text;
-        s.dim = fg != bg && std::abs(back - text) < 0.35;
+        // The surface's ordinary look is dark on light; whatever has a dark background (a
+        // selection, a focused button, a title bar, a filled bar) stands out in reverse video,
+        // blanks included.
+        s.reverse = back < 0.5;
+        s.dim = !s.reverse && fg != bg && std::abs(back - text) < 0.35;
         return s;
     }
     if (depth_ == ColourDepth::Direct) {

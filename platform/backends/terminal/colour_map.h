@@ -3,9 +3,9 @@
 // A terminal offers a palette of 8, 16 or 256 colours, or the RGB colours themselves, or none.
 // Each cell's foreground and background are mapped to the nearest palette entries; when they
 // would come out the same although they differ on the surface, the text is given the colour
-// that stands out against the background, so no text disappears. Without colour, a cell whose
-// background is darker than its text (a selection, a highlighted menu item, the default button)
-// is shown in reverse video, and faint text (grey on grey) dim.
+// that stands out against the background, so no text disappears. Without colour, a cell with a
+// dark background (a selection, a highlighted menu item, the focused button) is shown in reverse
+// video, and faint text (grey on grey) dim.
 #pragma once
 
 #include <kvt/backend.h>
@@ -27,7 +27,7 @@ struct CellStyle {
     int fg = -1;  // a terminal colour number (an RGB value for Direct); -1 without colour
     int bg = -1;
     bool bold = false;     // bright text on an 8-colour terminal
-    bool reverse = false;  // monochrome: light text on a dark background
+    bool reverse = false;  // monochrome: a dark background
     bool dim = false;      // monochrome: text that barely stands out from its background
     friend bool operator==(const CellStyle&, const CellStyle&) = default;
 };

@@ -11,7 +11,10 @@ std::u32string pointer_marker(std::string_view cursor_name, bool unicode) {
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (lower.find("help") != std::string::npos) return U" ? Help ";
-    return {};
+    // The standard shapes other than the hourglass tell nothing a terminal user misses; a
+    // program's own cursor is its help cursor.
+    if (cursor_name.empty() || cursor_name.starts_with("IDC_")) return {};
+    return U" ? ";
 }
 
 }  // namespace kvt::terminal

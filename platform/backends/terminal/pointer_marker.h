@@ -1,6 +1,7 @@
 // A terminal shows no mouse pointer of its own, so the pointer shapes that tell the user
 // something are shown as a marker on the screen instead: the hourglass while the program is
-// busy, the question mark of the context help mode. The ordinary arrow shows nothing.
+// busy, the question mark of the context help mode (the one cursor of their own the programs
+// have). The standard arrow and the other standard shapes show nothing.
 #pragma once
 
 #include <string>

@@ -83,14 +83,17 @@ TEST(ColourMap, EightColoursShowBrightTextAsBold) {
 }
 
 TEST(ColourMap, MonochromeKeepsSelectionAndFaintTextVisible) {
-    expect_styles(ColourDepth::Monochrome,
-                  {
-                      {kBlack, kWhite, {}},
-                      {kBlack, kSilver, {}},
-                      {kWhite, kNavy, {-1, -1, false, true}},          // a selection or highlight
-                      {kGrey, kSilver, {-1, -1, false, false, true}},  // greyed text
-                      {kWhite, kWhite, {}},
-                  });
+    CellStyle reverse{-1, -1, false, true, false};
+    CellStyle dim{-1, -1, false, false, true};
+    expect_styles(ColourDepth::Monochrome, {
+                                               {kBlack, kWhite, {}},
+                                               {kBlack, kSilver, {}},
+                                               {kWhite, kNavy, reverse},  // a selection
+                                               {kNavy, kNavy, reverse},   // a blank in one
+                                               {kBlack, kNavy, reverse},
+                                               {kGrey, kSilver, dim},  // greyed text
+                                               {kWhite, kWhite, {}},
+                                           });
 }
 
 TEST(ColourMap, DirectColourPassesRgbThrough) {

@@ -22,12 +22,13 @@ TEST(LineDrawing, FramesMapToTheAlternateCharacterSet) {
         EXPECT_EQ(line_drawing_letter(c.ch), c.letter) << static_cast<unsigned>(c.ch);
 }
 
-TEST(PointerMarker, ShowsTheBusyAndHelpCursorsOnly) {
+TEST(PointerMarker, ShowsTheBusyAndProgramCursorsOnly) {
     EXPECT_EQ(pointer_marker("IDC_WAIT", true), U" \u29D7 Wait ");
     EXPECT_EQ(pointer_marker("IDC_WAIT", false), U" Wait ");
     EXPECT_EQ(pointer_marker("HelpCursor", true), U" ? Help ");
     EXPECT_EQ(pointer_marker("IDC_ARROW", true), U"");
-    EXPECT_EQ(pointer_marker("SomeOtherCursor", true), U"");
+    EXPECT_EQ(pointer_marker("DemoCursor", true), U" ? ");
+    EXPECT_EQ(pointer_marker("IDC_IBEAM", true), U"");
 }
 
 }  // namespace
