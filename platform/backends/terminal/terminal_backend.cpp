@@ -119,6 +119,7 @@ class TerminalBackend final : public Backend {
     int marker_col_ = 0;  // where the marker was drawn last
     int marker_width_ = 0;
     std::vector<Cell> top_row_;  // as last presented: what the marker covers
+    std::optional<CellPos> shown_caret_;
     std::ofstream transcript_;
 };
 
@@ -301,6 +302,12 @@ void TerminalBackend::draw_marker() {
 }
 
 void TerminalBackend::present(Surface& surface) {
+    std::optional<CellPos> caret = surface.caret;
+    if (caret &&
+        (!surface.contains(caret->col, caret->row) || caret->row >= LINES || caret->col >= COLS))
+        caret.reset();
+    // Cheap when nothing changed: a program that polls for messages may present very often.
+    if (!redraw_all_ && !surface.any_changed() && caret == shown_caret_) return;
     if (redraw_all_) {
         surface.mark_all_changed();
         clearok(curscr, TRUE);
@@ -311,14 +318,15 @@ void TerminalBackend::present(Surface& surface) {
     top_row_.resize(static_cast<std::size_t>(surface.cols()));
     for (int c = 0; c < surface.cols(); ++c)
         top_row_[static_cast<std::size_t>(c)] = surface.at(c, 0);
-    if (!marker_.empty() || marker_width_ > 0) draw_marker();
-    if (surface.caret && surface.contains(surface.caret->col, surface.caret->row) &&
-        surface.caret->row < LINES && surface.caret->col < COLS) {
+    // The cells just drawn may lie under the marker.
+    if (!marker_.empty()) draw_marker();
+    if (caret) {
         curs_set(1);
-        wmove(stdscr, surface.caret->row, surface.caret->col);
+        wmove(stdscr, caret->row, caret->col);
     } else {
         curs_set(0);
     }
+    shown_caret_ = caret;
     surface.clear_changes();
     wnoutrefresh(stdscr);
     doupdate();
@@ -412,6 +420,7 @@ void TerminalBackend::pointer_changed(std::string_view cursor_name) {
     marker_ = std::move(marker);
     // At once: the hourglass matters most while the program is too busy to present.
     draw_marker();
+    if (shown_caret_) wmove(stdscr, shown_caret_->row, shown_caret_->col);
     wnoutrefresh(stdscr);
     doupdate();
 }

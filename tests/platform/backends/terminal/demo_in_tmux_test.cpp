@@ -90,6 +90,11 @@ class TwinRun {
     void double_click(int id, const std::string& item) {
         mouse("dblclick " + std::to_string(id) + " " + item, item, 2);
     }
+    // A mouse click on `label` in the terminal where the script says `script_line` (a menu
+    // opened by its mnemonic in the script, by a click in the terminal).
+    void click_for(const std::string& script_line, const std::string& label) {
+        mouse(script_line, label, 1);
+    }
     // The screens must agree here.
     void checkpoint() {
         int n = ++screens_;
@@ -254,6 +259,33 @@ TEST_F(DemoInTmux, KeyboardAndMouseGiveTheHeadlessScreens) {
     EXPECT_EQ(read_file(dir_ / "terminal-transcript.txt"),
               read_file(dir_ / "headless-transcript.txt"));
     EXPECT_NE(read_file(dir_ / "headless-transcript.txt"), "");
+}
+
+TEST_F(DemoInTmux, MouseOnMenusButtonsAndMessageBoxes) {
+    TwinRun run(dir_);
+    run.checkpoint();
+    run.click_for("key alt+f", "File");
+    run.checkpoint();
+    run.click_for("key p", "Progress");
+    run.checkpoint();
+    run.click(2, "Stop");
+    run.checkpoint();
+    run.click_for("answer ok", "OK");
+    run.checkpoint();
+    run.click_for("key alt+h", "Help");
+    run.checkpoint();
+    run.click_for("key a", "About");
+    run.checkpoint();
+    run.click_for("answer ok", "OK");
+    run.checkpoint();
+    run.key("ctrl+x", "C-x");
+
+    ASSERT_EQ(run_headless(run.script()), 0) << run.script();
+    auto tmux = start_in_tmux();
+    run.play(*tmux);
+    EXPECT_TRUE(tmux->wait_for_text("demo-exit=0")) << tmux->dump();
+    EXPECT_EQ(read_file(dir_ / "terminal-transcript.txt"),
+              read_file(dir_ / "headless-transcript.txt"));
 }
 
 // Without colour, the selected text and the focused button still stand out.

@@ -2,6 +2,7 @@
 // it shows a framed screen with the last input events in the words of the headless scripts,
 // and does what some keys ask:
 //   w / h / a   the hourglass / the help cursor / the arrow
+//   W           the hourglass, then busy for three seconds without presenting anything
 //   c           shows a caret at row 3, column 10
 //   x           changes one cell (the tests count the bytes that costs)
 //   S / F / A   crashes with SIGSEGV / SIGFPE / abort()
@@ -16,6 +17,7 @@
 #include <deque>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <variant>
 
 namespace {
@@ -103,6 +105,10 @@ int main() {
                     break;
                 case U'h':
                     backend->pointer_changed("HelpCursor");
+                    break;
+                case U'W':
+                    backend->pointer_changed("IDC_WAIT");
+                    std::this_thread::sleep_for(std::chrono::seconds(3));
                     break;
                 case U'a':
                     backend->pointer_changed("IDC_ARROW");

@@ -161,6 +161,17 @@ TEST_F(ProbeInTmux, BusyAndHelpCursorsShowAsAMarkerAndTheCaretAsTheCursor) {
     tmux_->send_keys({"c"});
     EXPECT_TRUE(tmux_->wait_for_format("#{cursor_flag} #{cursor_x},#{cursor_y}", "1 10,3"))
         << tmux_->format("#{cursor_flag} #{cursor_x},#{cursor_y}");
+
+    // A program busy with the hourglass presents nothing until it is done; the marker shows
+    // at once all the same, and the caret stays where it was.
+    tmux_->send_keys({"W"});
+    EXPECT_TRUE(tmux_->wait_until([](const auto& rows) {
+        bool busy_still = true;
+        for (const auto& row : rows)
+            if (row.find("event W") != std::string::npos) busy_still = false;
+        return busy_still && !rows.empty() && rows[0].ends_with("\u29D7 Wait");
+    })) << tmux_->dump();
+    EXPECT_EQ(tmux_->format("#{cursor_x},#{cursor_y}"), "10,3");
 }
 
 TEST_F(ProbeInTmux, ColoursFollowWhatTheTerminalOffers) {
