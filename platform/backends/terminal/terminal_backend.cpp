@@ -94,7 +94,7 @@ class TerminalBackend final : public Backend {
 
   private:
     void set_terminal_mode();
-    void learn_terminal_keys();
+    void learn_terminal_keys(TerminalFamily family);
     void draw_cell(int col, int row, const Cell& cell);
     // Draws the pointer marker over the top row (or takes the last one away).
     void draw_marker();
@@ -129,6 +129,12 @@ TerminalBackend::TerminalBackend() {
             "the terminal backend needs a terminal on standard input and output");
     if (tcgetattr(STDIN_FILENO, &user_mode_) != 0)
         throw std::runtime_error("cannot read the terminal's mode");
+    // Before the terminal is switched: past that point nothing may fail.
+    if (const char* path = std::getenv("KVT_TRANSCRIPT"); path != nullptr && *path != '\0') {
+        transcript_.open(path, std::ios::out | std::ios::trunc);
+        if (!transcript_)
+            throw std::runtime_error(std::string("cannot write the transcript ") + path);
+    }
 
     // The character set comes from the user's locale; the rest of the locale (number formats)
     // stays as the program has it.
@@ -151,8 +157,9 @@ TerminalBackend::TerminalBackend() {
     set_terminal_mode();
 
     const char* term = std::getenv("TERM");
-    decoder_ = KeyDecoder(terminal_family_from_name(term != nullptr ? term : ""));
-    learn_terminal_keys();
+    TerminalFamily family = terminal_family_from_name(term != nullptr ? term : "");
+    decoder_ = KeyDecoder(family);
+    learn_terminal_keys(family);
     escape_delay_ = std::chrono::milliseconds(milliseconds_from_environment("ESCDELAY", 100));
 
     // COLORS is known only after start_color(); the description says it before.
@@ -170,14 +177,12 @@ TerminalBackend::TerminalBackend() {
 
     std::string reset = (mouse_ ? std::string(kMouseOff) : std::string()) + capability("sgr0") +
                         capability("cnorm") + capability("rmcup");
-    guard::arm(STDIN_FILENO, user_mode_, reset);
+    guard::arm(STDIN_FILENO, STDOUT_FILENO, user_mode_, reset);
 
     curs_set(0);
     refresh();
     if (mouse_) write_all(kMouseOn);
 
-    if (const char* path = std::getenv("KVT_TRANSCRIPT"); path != nullptr && *path != '\0')
-        transcript_.open(path, std::ios::out | std::ios::trunc);
     backend_exists = true;
 }
 
@@ -211,13 +216,14 @@ void TerminalBackend::set_terminal_mode() {
 // What the terminal's description says its function keys send. The decoder knows the usual
 // sequences; this adds what a less common terminal does differently. On xterm and its kin the
 // keys past F12 are the shifted ones (F13 is Shift+F1).
-void TerminalBackend::learn_terminal_keys() {
+void TerminalBackend::learn_terminal_keys(TerminalFamily family) {
     for (int n = 1; n <= 12; ++n) {
         std::string name = "kf" + std::to_string(n);
         std::string bytes = capability(name.c_str());
         if (!bytes.empty())
             decoder_.add_sequence(
                 bytes, KeyEvent{static_cast<Key>(static_cast<int>(Key::F1) + n - 1), 0, {}});
+        if (family != TerminalFamily::Xterm) continue;
         std::string shifted = capability(("kf" + std::to_string(n + 12)).c_str());
         if (!shifted.empty())
             decoder_.add_sequence(

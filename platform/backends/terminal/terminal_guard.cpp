@@ -19,7 +19,8 @@ constexpr std::array kSignals{SIGHUP, SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABR
 // Plain storage: the signal handler reads it and may not allocate or lock.
 struct State {
     std::atomic<bool> armed{false};
-    int fd = -1;
+    int terminal = -1;
+    int output = -1;
     termios saved{};
     std::array<char, 512> reset{};
     std::size_t reset_length = 0;
@@ -79,9 +80,10 @@ void install() {
     }
 }
 
-void arm(int fd, const termios& saved, std::string_view reset) {
+void arm(int terminal, int output, const termios& saved, std::string_view reset) {
     state.armed = false;
-    state.fd = fd;
+    state.terminal = terminal;
+    state.output = output;
     state.saved = saved;
     state.reset_length = std::min(reset.size(), state.reset.size());
     std::memcpy(state.reset.data(), reset.data(), state.reset_length);
@@ -102,8 +104,8 @@ void uninstall() {
 
 void restore_now() {
     if (!state.armed.exchange(false)) return;
-    write_all(state.fd, state.reset.data(), state.reset_length);
-    tcsetattr(state.fd, TCSADRAIN, &state.saved);
+    write_all(state.output, state.reset.data(), state.reset_length);
+    tcsetattr(state.terminal, TCSADRAIN, &state.saved);
 }
 
 }  // namespace kvt::terminal::guard

@@ -17,9 +17,9 @@ namespace kvt::terminal::guard {
 // Takes the signals (before the terminal is switched, so that the terminal library does not
 // take them first). Nothing is restored until arm().
 void install();
-// From now on restore `fd` to `saved` and write `reset` to it when the program ends badly.
-// `reset` is copied (at most 511 bytes are kept).
-void arm(int fd, const termios& saved, std::string_view reset);
+// From now on, when the program ends badly, write `reset` to `output` and give the terminal
+// `terminal` its mode `saved` again. `reset` is copied (at most 512 bytes are kept).
+void arm(int terminal, int output, const termios& saved, std::string_view reset);
 // The terminal was restored the ordinary way; stop guarding it.
 void disarm();
 // Gives the signals back to the actions they had before install().
