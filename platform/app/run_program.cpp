@@ -15,7 +15,9 @@ int running_instance = 0;
 
 }  // namespace
 
-int instance_number() { return running_instance; }
+int instance_number() {
+    return running_instance;
+}
 
 int run_program(int argc, char** argv, Program program) {
     std::unique_ptr<Backend> backend;
@@ -37,7 +39,8 @@ int run_program(int argc, char** argv, Program program) {
         if (i > 1) command_line += ' ';
         command_line += argv[i];
     }
-    int status = program.win_main ? program.win_main(instance, 0, command_line.data(), SW_SHOWNORMAL) : 0;
+    int status =
+        program.win_main ? program.win_main(instance, 0, command_line.data(), SW_SHOWNORMAL) : 0;
     stop_window_system();
     running_instance = 0;
     return status;

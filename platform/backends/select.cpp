@@ -47,8 +47,8 @@ std::unique_ptr<Backend> make_backend_from_environment() {
 #endif
     }
     if (ui == "headless")
-        return make_headless_backend(
-            HeadlessOptions{env("KVT_SCRIPT"), env("KVT_TRANSCRIPT"), screen_size_from_environment()});
+        return make_headless_backend(HeadlessOptions{env("KVT_SCRIPT"), env("KVT_TRANSCRIPT"),
+                                                     screen_size_from_environment()});
     if (ui == "terminal") {
 #ifdef KVT_WITH_TERMINAL
         return make_terminal_backend();

@@ -156,8 +156,8 @@ std::vector<Line> layout_lines(std::string_view text, UINT format, int width_cha
             if (brk == start) brk = cut;
             std::size_t end = brk;
             while (end > start && g[end - 1].ch == U' ') --end;
-            wrapped.push_back({{g.begin() + static_cast<long>(start),
-                                g.begin() + static_cast<long>(end)}});
+            wrapped.push_back(
+                {{g.begin() + static_cast<long>(start), g.begin() + static_cast<long>(end)}});
             start = brk;
             while (start < g.size() && g[start].ch == U' ') ++start;
         }
@@ -218,9 +218,13 @@ HDC create_dc(DrawTarget target) {
     return 0;
 }
 
-void delete_dc(HDC dc) { table().dcs.erase(dc); }
+void delete_dc(HDC dc) {
+    table().dcs.erase(dc);
+}
 
-bool is_dc(HDC dc) { return find(dc) != nullptr; }
+bool is_dc(HDC dc) {
+    return find(dc) != nullptr;
+}
 
 void intersect_dc_clip(HDC dc, const RECT& rect) {
     auto* s = find(dc);
@@ -295,8 +299,8 @@ void draw_frame(HDC dc, const RECT* rect, COLORREF color, FrameLines lines) {
     frame_cells(*s, *rect, color, lines);
 }
 
-BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, const char* text,
-                UINT count, const int* /*dx*/) {
+BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, const char* text, UINT count,
+                const int* /*dx*/) {
     auto* s = find(dc);
     if (!s) return FALSE;
     if ((options & ETO_OPAQUE) && rect) {
@@ -320,8 +324,8 @@ BOOL TextOut(HDC dc, int x, int y, const char* text, int count) {
 
 DWORD GetTextExtent(HDC /*dc*/, const char* /*text*/, int count) {
     int n = std::max(count, 0);
-    return static_cast<DWORD>(MAKELONG(static_cast<WORD>(n * pixels_per_cell_x),
-                                       static_cast<WORD>(pixels_per_cell_y)));
+    return static_cast<DWORD>(
+        MAKELONG(static_cast<WORD>(n * pixels_per_cell_x), static_cast<WORD>(pixels_per_cell_y)));
 }
 
 int DrawText(HDC dc, const char* text, int count, RECT* rect, UINT format) {

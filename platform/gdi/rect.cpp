@@ -8,7 +8,9 @@ namespace kvt {
 namespace {
 
 // Rounds a / b up for any sign of a (b > 0).
-int ceil_div(int a, int b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
+int ceil_div(int a, int b) {
+    return a >= 0 ? (a + b - 1) / b : -((-a) / b);
+}
 
 }  // namespace
 
@@ -45,11 +47,12 @@ BOOL IsRectEmpty(const RECT* rect) {
 }
 
 BOOL PtInRect(const RECT* rect, POINT p) {
-    return rect && p.x >= rect->left && p.x < rect->right && p.y >= rect->top &&
-           p.y < rect->bottom;
+    return rect && p.x >= rect->left && p.x < rect->right && p.y >= rect->top && p.y < rect->bottom;
 }
 
-BOOL EqualRect(const RECT* a, const RECT* b) { return a && b && *a == *b; }
+BOOL EqualRect(const RECT* a, const RECT* b) {
+    return a && b && *a == *b;
+}
 
 BOOL IntersectRect(RECT* out, const RECT* a, const RECT* b) {
     if (!out || !a || !b) return FALSE;
@@ -101,10 +104,10 @@ char32_t cell_char(unsigned char byte) {
     // The programs' texts are in the Windows code page: Latin-1 with typographic marks in
     // 0x80..0x9F.
     static constexpr char32_t windows_80_9f[32] = {
-        U'\u20AC', U' ', U'\u201A', U'\u0192', U'\u201E', U'\u2026', U'\u2020', U'\u2021',
-        U'\u02C6', U'\u2030', U'\u0160', U'\u2039', U'\u0152', U' ', U'\u017D', U' ',
-        U' ', U'\u2018', U'\u2019', U'\u201C', U'\u201D', U'\u2022', U'\u2013', U'\u2014',
-        U'\u02DC', U'\u2122', U'\u0161', U'\u203A', U'\u0153', U' ', U'\u017E', U'\u0178'};
+        U'\u20AC', U' ',      U'\u201A', U'\u0192', U'\u201E', U'\u2026', U'\u2020', U'\u2021',
+        U'\u02C6', U'\u2030', U'\u0160', U'\u2039', U'\u0152', U' ',      U'\u017D', U' ',
+        U' ',      U'\u2018', U'\u2019', U'\u201C', U'\u201D', U'\u2022', U'\u2013', U'\u2014',
+        U'\u02DC', U'\u2122', U'\u0161', U'\u203A', U'\u0153', U' ',      U'\u017E', U'\u0178'};
     if (byte < 0x20 || byte == 0x7F) return U' ';
     if (byte >= 0x80 && byte < 0xA0) return windows_80_9f[byte - 0x80];
     return static_cast<char32_t>(byte);

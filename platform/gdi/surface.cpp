@@ -27,7 +27,9 @@ void append_utf8(std::string& out, char32_t c) {
 
 }  // namespace
 
-Surface::Surface(CellSize size) { resize(size); }
+Surface::Surface(CellSize size) {
+    resize(size);
+}
 
 void Surface::put(int col, int row, const Cell& cell) {
     if (!contains(col, row)) return;

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <ctime>
+#include <unordered_map>
 #include <cerrno>
 #include <system_error>
 
@@ -35,21 +37,95 @@ int drive_of_letter(char c) {
     return -1;
 }
 
+// Names of a directory by their upper-case form, as long as the directory's change time says
+// the listing still holds. Without it every lookup of a name that is not spelled exactly as on
+// disk (every file about to be created) would read the whole directory, and filling a
+// directory with n files would read n * n entries.
+struct DirectoryNames {
+    struct timespec changed {};
+    std::unordered_map<std::string, std::string> by_upper;
+};
+
+std::unordered_map<std::string, DirectoryNames>& directory_names() {
+    static std::unordered_map<std::string, DirectoryNames> cache;
+    return cache;
+}
+
+bool same_time(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+const DirectoryNames* names_of(const fs::path& dir) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+    auto& cache = directory_names();
+    auto it = cache.find(dir.string());
+    if (it != cache.end() && same_time(it->second.changed, st.st_mtim)) return &it->second;
+    DirectoryNames names;
+    names.changed = st.st_mtim;
+    std::error_code ec;
+    fs::directory_iterator entries(dir, ec), end;
+    if (ec) return nullptr;
+    for (; entries != end; entries.increment(ec)) {
+        if (ec) return nullptr;
+        std::string name = entries->path().filename().string();
+        names.by_upper.emplace(upper(name), name);  // the first of two spellings wins
+    }
+    // File times move in clock ticks of a few milliseconds, so a directory changed just now could
+    // change again without its time showing it: such a listing is used once and not kept.
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const double age = static_cast<double>(now.tv_sec - st.st_mtim.tv_sec) +
+                       static_cast<double>(now.tv_nsec - st.st_mtim.tv_nsec) / 1e9;
+    if (age < 0.05) {
+        static thread_local DirectoryNames once;
+        once = std::move(names);
+        return &once;
+    }
+    if (cache.size() > 256) cache.clear();
+    return &(cache[dir.string()] = std::move(names));
+}
+
 // The entry of `dir` named `name` without regard to case; an exact match wins.
 std::optional<std::string> find_entry(const fs::path& dir, const std::string& name) {
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(dir / name, ec))) return name;
-    fs::directory_iterator it(dir, ec), end;
-    if (ec) return std::nullopt;
-    for (; it != end; it.increment(ec)) {
-        if (ec) return std::nullopt;
-        std::string candidate = it->path().filename().string();
-        if (iequal(candidate, name)) return candidate;
-    }
-    return std::nullopt;
+    struct stat st {};
+    if (::lstat((dir / name).c_str(), &st) == 0) return name;
+    const DirectoryNames* names = names_of(dir);
+    if (!names) return std::nullopt;
+    auto it = names->by_upper.find(upper(name));
+    if (it == names->by_upper.end()) return std::nullopt;
+    return it->second;
 }
 
 }  // namespace
+
+namespace detail {
+void note_directory_entry(const fs::path& host, bool exists) {
+    auto& cache = directory_names();
+    if (exists) {
+        // A directory we have just made is known to be empty.
+        struct stat made {};
+        if (::stat(host.c_str(), &made) == 0 && S_ISDIR(made.st_mode)) {
+            DirectoryNames empty;
+            empty.changed = made.st_mtim;
+            cache[host.string()] = std::move(empty);
+        }
+    }
+    auto it = cache.find(host.parent_path().string());
+    if (it == cache.end()) return;
+    struct stat st {};
+    if (::stat(host.parent_path().c_str(), &st) != 0) {
+        cache.erase(it);
+        return;
+    }
+    std::string name = host.filename().string();
+    if (exists)
+        it->second.by_upper.emplace(upper(name), name);
+    else
+        it->second.by_upper.erase(upper(name));
+    it->second.changed = st.st_mtim;
+}
+}  // namespace detail
 
 std::string DosPath::text() const {
     std::string out;
@@ -191,6 +267,43 @@ std::vector<int> existing_drives() {
     return drives;
 }
 
+bool select_listing_directory(std::string_view spec, std::string* pattern) {
+    std::string text(spec);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    std::string dir = text, pat = "*.*";
+    auto full = full_dos_path(text);
+    if (!full) return false;
+    auto host = host_path(*full);
+    std::error_code ec;
+    if (!host || !fs::is_directory(*host, ec)) {
+        // The last part is a file pattern; what stands before it is the directory.
+        auto cut = text.find_last_of("\\/:");
+        if (cut == std::string::npos) {
+            dir.clear();
+            pat = text;
+        } else {
+            pat = text.substr(cut + 1);
+            dir = text.substr(0, cut + 1);
+        }
+        if (pat.empty()) pat = "*.*";
+    }
+    if (!dir.empty()) {
+        auto& m = machine();
+        const int saved_drive = m.current_drive;
+        const auto saved_dirs = m.current_dir;
+        // "D:" alone means the current directory of D:, not its root.
+        bool ok = dir.size() == 2 && dir[1] == ':' ? drive_root(dir[0]).has_value() : DOSCHDIR(dir.c_str()) == 0;
+        if (!ok) {
+            m.current_drive = saved_drive;
+            m.current_dir = saved_dirs;
+            return false;
+        }
+        if (dir.size() == 2 && dir[1] == ':') m.current_drive = drive_of_letter(dir[0]);
+    }
+    if (pattern) *pattern = pat;
+    return true;
+}
+
 int GETCURRENTDRIVE() { return machine().current_drive; }
 
 void SETCURRENTDRIVE(int drive) {
@@ -230,6 +343,7 @@ int DOSMKDIR(const char* path) {
     if (!fs::is_directory(host->parent_path(), ec)) return dos_error::path_not_found;
     if (::mkdir(host->c_str(), 0777) != 0)
         return errno == ENOENT || errno == ENOTDIR ? dos_error::path_not_found : dos_error::access_denied;
+    detail::note_directory_entry(*host, true);
     return 0;
 }
 

@@ -115,6 +115,7 @@ HFILE OpenFile(const char* name, OFSTRUCT* of, UINT mode) {
             fill_struct(of, *full, dos_error_of_errno(errno));
             return HFILE_ERROR;
         }
+        detail::note_directory_entry(*host, false);
         fill_struct(of, *full, 0);
         return 1;
     }
@@ -140,6 +141,7 @@ HFILE OpenFile(const char* name, OFSTRUCT* of, UINT mode) {
         fill_struct(of, *full, error);
         return HFILE_ERROR;
     }
+    if (mode & OF_CREATE) detail::note_directory_entry(*host, true);
     fill_struct(of, *full, 0);
     if (mode & OF_EXIST) {
         ::close(fd);

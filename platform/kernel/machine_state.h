@@ -28,6 +28,10 @@ struct MachineState {
 
 MachineState& machine();
 
+// Tells the directory-name cache that we made (or removed) `host`, so that it need not read the
+// directory again.
+void note_directory_entry(const std::filesystem::path& host, bool exists);
+
 // Upper-cases ASCII letters only: DOS names compare that way.
 std::string upper(std::string_view text);
 bool iequal(std::string_view a, std::string_view b);

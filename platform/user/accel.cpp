@@ -45,8 +45,7 @@ int TranslateAccelerator(HWND hwnd, HACCEL table, MSG* msg) {
             if (state != static_cast<UINT>(-1)) {
                 SendMessage(hwnd, WM_INITMENU, menu, 0);
                 state = GetMenuState(GetMenu(hwnd), a.cmd, MF_BYCOMMAND);
-                if (state != static_cast<UINT>(-1) && (state & (MF_GRAYED | MF_DISABLED)))
-                    return 1;
+                if (state != static_cast<UINT>(-1) && (state & (MF_GRAYED | MF_DISABLED))) return 1;
             }
         }
         if (find(hwnd)) SendMessage(hwnd, WM_COMMAND, a.cmd, MAKELONG(0, 1));

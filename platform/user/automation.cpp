@@ -21,16 +21,22 @@ ActiveWindow active_window() {
 
 std::string describe(const ActiveWindow& a) {
     switch (a.kind) {
-    case ActiveKind::MessageBox: return "message box \"" + message_box_text(a.hwnd) + "\"";
-    case ActiveKind::ModalDialog:
-    case ActiveKind::ModelessDialog: return "dialog " + dialog_template_name(a.hwnd);
-    case ActiveKind::Frame: return "the frame window";
-    case ActiveKind::None: break;
+        case ActiveKind::MessageBox:
+            return "message box \"" + message_box_text(a.hwnd) + "\"";
+        case ActiveKind::ModalDialog:
+        case ActiveKind::ModelessDialog:
+            return "dialog " + dialog_template_name(a.hwnd);
+        case ActiveKind::Frame:
+            return "the frame window";
+        case ActiveKind::None:
+            break;
     }
     return "no window";
 }
 
-HWND frame_window() { return find(sys().frame) ? sys().frame : 0; }
+HWND frame_window() {
+    return find(sys().frame) ? sys().frame : 0;
+}
 
 std::string dialog_template_name(HWND dialog) {
     Window* w = find(dialog);
@@ -62,7 +68,9 @@ std::string message_box_text(HWND box) {
     return escape_line_ends(w->dialog->message_text);
 }
 
-std::vector<HWND> top_level_windows() { return sys().top_levels; }
+std::vector<HWND> top_level_windows() {
+    return sys().top_levels;
+}
 
 HWND find_control(HWND window, int id) {
     Window* w = find(window);

@@ -22,8 +22,12 @@ DWORD kind_of(HWND h) {
     return w ? (w->style & BS_TYPEMASK) : 0;
 }
 
-bool is_push(DWORD k) { return k == BS_PUSHBUTTON || k == BS_DEFPUSHBUTTON || k == BS_USERBUTTON; }
-bool is_radio(DWORD k) { return k == BS_RADIOBUTTON || k == BS_AUTORADIOBUTTON; }
+bool is_push(DWORD k) {
+    return k == BS_PUSHBUTTON || k == BS_DEFPUSHBUTTON || k == BS_USERBUTTON;
+}
+bool is_radio(DWORD k) {
+    return k == BS_RADIOBUTTON || k == BS_AUTORADIOBUTTON;
+}
 bool is_check(DWORD k) {
     return k == BS_CHECKBOX || k == BS_AUTOCHECKBOX || k == BS_3STATE || k == BS_AUTO3STATE;
 }
@@ -116,94 +120,102 @@ LRESULT button_proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!st) return 0;
     DWORD k = kind_of(h);
     switch (msg) {
-    case WM_GETDLGCODE:
-        if (k == BS_GROUPBOX) return DLGC_STATIC;
-        if (is_radio(k)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
-        if (k == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
-        if (is_push(k)) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
-        return DLGC_BUTTON;
-    case WM_NCHITTEST:
-        if (k == BS_GROUPBOX) return HTTRANSPARENT;
-        return DefWindowProc(h, msg, wParam, lParam);
-    case WM_PAINT: paint(h); return 0;
-    case WM_ERASEBKGND: return 1;
-    case WM_SETTEXT:
-    case WM_ENABLE: {
-        LRESULT r = DefWindowProc(h, msg, wParam, lParam);
-        InvalidateRect(h, nullptr, TRUE);
-        return r;
-    }
-    case WM_SETFOCUS: InvalidateRect(h, nullptr, TRUE); return 0;
-    case WM_KILLFOCUS:
-        if (st->pushed) {
-            st->pushed = false;
-            if (GetCapture() == h) ReleaseCapture();
+        case WM_GETDLGCODE:
+            if (k == BS_GROUPBOX) return DLGC_STATIC;
+            if (is_radio(k)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
+            if (k == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+            if (is_push(k)) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+            return DLGC_BUTTON;
+        case WM_NCHITTEST:
+            if (k == BS_GROUPBOX) return HTTRANSPARENT;
+            return DefWindowProc(h, msg, wParam, lParam);
+        case WM_PAINT:
+            paint(h);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_SETTEXT:
+        case WM_ENABLE: {
+            LRESULT r = DefWindowProc(h, msg, wParam, lParam);
+            InvalidateRect(h, nullptr, TRUE);
+            return r;
         }
-        InvalidateRect(h, nullptr, TRUE);
-        return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-        if (k == BS_GROUPBOX) return 0;
-        SetFocus(h);
-        if (!find(h)) return 0;
-        SetCapture(h);
-        st->pushed = true;
-        InvalidateRect(h, nullptr, TRUE);
-        return 0;
-    case WM_LBUTTONUP: {
-        if (GetCapture() != h) return 0;
-        ReleaseCapture();
-        bool was = st->pushed;
-        st->pushed = false;
-        InvalidateRect(h, nullptr, TRUE);
-        RECT r;
-        GetClientRect(h, &r);
-        POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-        if (was && PtInRect(&r, p)) click(h);
-        return 0;
-    }
-    case WM_KEYDOWN:
-        if (wParam == VK_SPACE && k != BS_GROUPBOX) {
+        case WM_SETFOCUS:
+            InvalidateRect(h, nullptr, TRUE);
+            return 0;
+        case WM_KILLFOCUS:
+            if (st->pushed) {
+                st->pushed = false;
+                if (GetCapture() == h) ReleaseCapture();
+            }
+            InvalidateRect(h, nullptr, TRUE);
+            return 0;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            if (k == BS_GROUPBOX) return 0;
+            SetFocus(h);
+            if (!find(h)) return 0;
+            SetCapture(h);
             st->pushed = true;
             InvalidateRect(h, nullptr, TRUE);
-        }
-        return 0;
-    case WM_KEYUP:
-        if (wParam == VK_SPACE && st->pushed) {
+            return 0;
+        case WM_LBUTTONUP: {
+            if (GetCapture() != h) return 0;
+            ReleaseCapture();
+            bool was = st->pushed;
             st->pushed = false;
             InvalidateRect(h, nullptr, TRUE);
-            click(h);
+            RECT r;
+            GetClientRect(h, &r);
+            POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+            if (was && PtInRect(&r, p)) click(h);
+            return 0;
         }
-        return 0;
-    case WM_CHAR: return 0;
-    case BM_GETCHECK: return (is_radio(k) || is_check(k)) ? st->check : 0;
-    case BM_SETCHECK:
-        if (is_radio(k) || is_check(k)) {
-            UINT c = wParam > 2 ? BST_CHECKED : wParam;
-            if (c == BST_INDETERMINATE && k != BS_3STATE && k != BS_AUTO3STATE) c = BST_CHECKED;
-            if (c != st->check) {
-                st->check = c;
+        case WM_KEYDOWN:
+            if (wParam == VK_SPACE && k != BS_GROUPBOX) {
+                st->pushed = true;
                 InvalidateRect(h, nullptr, TRUE);
             }
+            return 0;
+        case WM_KEYUP:
+            if (wParam == VK_SPACE && st->pushed) {
+                st->pushed = false;
+                InvalidateRect(h, nullptr, TRUE);
+                click(h);
+            }
+            return 0;
+        case WM_CHAR:
+            return 0;
+        case BM_GETCHECK:
+            return (is_radio(k) || is_check(k)) ? st->check : 0;
+        case BM_SETCHECK:
+            if (is_radio(k) || is_check(k)) {
+                UINT c = wParam > 2 ? BST_CHECKED : wParam;
+                if (c == BST_INDETERMINATE && k != BS_3STATE && k != BS_AUTO3STATE) c = BST_CHECKED;
+                if (c != st->check) {
+                    st->check = c;
+                    InvalidateRect(h, nullptr, TRUE);
+                }
+            }
+            return 0;
+        case BM_GETSTATE:
+            return static_cast<LRESULT>(st->check | (st->pushed ? 4u : 0u) |
+                                        (GetFocus() == h ? 8u : 0u));
+        case BM_SETSTATE:
+            st->pushed = wParam != 0;
+            InvalidateRect(h, nullptr, TRUE);
+            return 0;
+        case BM_SETSTYLE: {
+            Window* w = find(h);
+            w->style = (w->style & ~BS_TYPEMASK) | (static_cast<DWORD>(wParam) & BS_TYPEMASK);
+            InvalidateRect(h, nullptr, TRUE);
+            return 0;
         }
-        return 0;
-    case BM_GETSTATE:
-        return static_cast<LRESULT>(st->check | (st->pushed ? 4u : 0u) |
-                                    (GetFocus() == h ? 8u : 0u));
-    case BM_SETSTATE:
-        st->pushed = wParam != 0;
-        InvalidateRect(h, nullptr, TRUE);
-        return 0;
-    case BM_SETSTYLE: {
-        Window* w = find(h);
-        w->style = (w->style & ~BS_TYPEMASK) | (static_cast<DWORD>(wParam) & BS_TYPEMASK);
-        InvalidateRect(h, nullptr, TRUE);
-        return 0;
-    }
-    case BM_CLICK:
-        if (IsWindowEnabled(h)) click(h);
-        return 0;
-    default: return DefWindowProc(h, msg, wParam, lParam);
+        case BM_CLICK:
+            if (IsWindowEnabled(h)) click(h);
+            return 0;
+        default:
+            return DefWindowProc(h, msg, wParam, lParam);
     }
 }
 

@@ -14,17 +14,17 @@ template <typename Handle>
 Handle named_handle(std::map<Handle, CursorInfo>& table, Handle& next, HINSTANCE instance,
                     const ResName& name) {
     for (auto& [h, info] : table)
-        if (info.instance == instance && ResName(info.name).matches(ResName(name.text())))
-            return h;
+        if (info.instance == instance && ResName(info.name).matches(ResName(name.text()))) return h;
     Handle h = next++;
     table[h] = CursorInfo{name.text(), instance};
     return h;
 }
 
-bool has_resource(const std::vector<ResName>& list, const ResName& name) {
+// The program's own spelling of a resource it has, or nothing.
+std::optional<ResName> declared(const std::vector<ResName>& list, const ResName& name) {
     for (auto& r : list)
-        if (r.matches(name)) return true;
-    return false;
+        if (r.matches(name)) return r;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -50,9 +50,10 @@ using namespace user;
 HCURSOR LoadCursor(HINSTANCE instance, ResName name) {
     if (!name.valid()) return 0;
     if (name.is_number() && standard_cursor(name.number())) return standard_cursor(name.number());
-    if (!has_resource(instance_resources(instance).cursors, name)) return 0;
+    auto own = declared(instance_resources(instance).cursors, name);
+    if (!own) return 0;
     auto& s = sys();
-    return named_handle(s.cursors, s.next_cursor, instance, name);
+    return named_handle(s.cursors, s.next_cursor, instance, *own);
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {
@@ -63,7 +64,9 @@ HCURSOR SetCursor(HCURSOR cursor) {
     return old;
 }
 
-HCURSOR GetCursor() { return sys().current_cursor; }
+HCURSOR GetCursor() {
+    return sys().current_cursor;
+}
 
 std::string cursor_name(HCURSOR cursor) {
     if (cursor >= 1 && cursor <= last_standard - first_standard + 1)
@@ -77,9 +80,10 @@ HICON LoadIcon(HINSTANCE instance, ResName name) {
     if (!name.valid()) return 0;
     if (name.is_number() && name.number() >= IDI_APPLICATION && name.number() <= IDI_ASTERISK)
         return static_cast<HICON>(1 + name.number() - IDI_APPLICATION);
-    if (!has_resource(instance_resources(instance).icons, name)) return 0;
+    auto own = declared(instance_resources(instance).icons, name);
+    if (!own) return 0;
     auto& s = sys();
-    return named_handle(s.icons, s.next_icon, instance, name);
+    return named_handle(s.icons, s.next_icon, instance, *own);
 }
 
 }  // namespace kvt

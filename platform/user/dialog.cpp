@@ -53,8 +53,8 @@ HWND create_dialog_window(HINSTANCE instance, const DialogTemplate& t, HWND owne
                           bool is_message_box) {
     DWORD style = t.style & ~WS_VISIBLE & ~WS_CHILD;
     if (!(style & WS_POPUP)) style |= WS_POPUP;
-    HWND h = CreateWindowEx(0, "#32770", t.caption.c_str(), style, 0, 0, 0, 0, owner, 0,
-                            instance, nullptr);
+    HWND h = CreateWindowEx(0, "#32770", t.caption.c_str(), style, 0, 0, 0, 0, owner, 0, instance,
+                            nullptr);
     if (!h) return 0;
     auto d = std::make_unique<DialogState>();
     d->template_name = t.name.text();
@@ -76,8 +76,7 @@ HWND create_dialog_window(HINSTANCE instance, const DialogTemplate& t, HWND owne
             return 0;
         }
         if (!dialog_of(h)->default_id && item.class_name.size() == 6 &&
-            same_text(item.class_name, "button") &&
-            (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            same_text(item.class_name, "button") && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
             dialog_of(h)->default_id = item.id;
     }
     dialog_of(h)->proc = std::move(proc);
@@ -92,9 +91,15 @@ HWND create_dialog_window(HINSTANCE instance, const DialogTemplate& t, HWND owne
 }
 
 int run_modal_loop(HWND dialog) {
+    // As GetMessage, but the dialog is looked at after every wait: a step of a script or a
+    // destroyed owner can end it without a message of its own.
     while (find(dialog) && !dialog_of(dialog)->ended) {
         MSG m;
-        if (!GetMessage(&m, 0, 0, 0)) {
+        if (!take_message(&m, 0, 0, 0, true)) {
+            wait_for_input();
+            continue;
+        }
+        if (m.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(m.wParam));
             break;
         }
@@ -120,7 +125,9 @@ void end_modal_dialog(HWND dialog, HWND owner, bool owner_was_enabled, HWND save
         SetActiveWindow(owner);
 }
 
-LRESULT dialog_class_proc(HWND h, UINT msg, WPARAM w, LPARAM l) { return DefDlgProc(h, msg, w, l); }
+LRESULT dialog_class_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    return DefDlgProc(h, msg, w, l);
+}
 
 }  // namespace kvt::user
 
@@ -138,52 +145,56 @@ LRESULT DefDlgProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!d) return 0;
     }
     switch (msg) {
-    case WM_INITDIALOG: return TRUE;  // the focus goes to the first tab stop
-    case WM_CLOSE: {
-        HWND cancel = GetDlgItem(h, IDCANCEL);
-        if (cancel && !IsWindowEnabled(cancel)) {
-            MessageBeep(0);
+        case WM_INITDIALOG:
+            return TRUE;  // the focus goes to the first tab stop
+        case WM_CLOSE: {
+            HWND cancel = GetDlgItem(h, IDCANCEL);
+            if (cancel && !IsWindowEnabled(cancel)) {
+                MessageBeep(0);
+                return 0;
+            }
+            PostMessage(h, WM_COMMAND, IDCANCEL, MAKELONG(cancel, BN_CLICKED));
             return 0;
         }
-        PostMessage(h, WM_COMMAND, IDCANCEL, MAKELONG(cancel, BN_CLICKED));
-        return 0;
-    }
-    case DM_GETDEFID:
-        return d && d->default_id ? MAKELONG(static_cast<WORD>(d->default_id), DC_HASDEFID) : 0;
-    case DM_SETDEFID: {
-        if (!d) return 0;
-        HWND old = GetDlgItem(h, d->default_id);
-        HWND now = GetDlgItem(h, wParam);
-        if (old && (SendMessage(old, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON))
-            SendMessage(old, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
-        if (now && (SendMessage(now, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON))
-            SendMessage(now, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
-        if (DialogState* again = dialog_of(h)) again->default_id = wParam;
-        return TRUE;
-    }
-    case WM_ACTIVATE: {
-        auto& s = sys();
-        if (!d) return 0;
-        if (wParam == WA_INACTIVE) {
-            if (s.focus && IsChild(h, s.focus)) d->saved_focus = s.focus;
-        } else if (!is_descendant(h, s.focus)) {
-            HWND to = d->saved_focus;
-            if (!to || !IsChild(h, to) || !IsWindowEnabled(to)) to = GetNextDlgTabItem(h, 0, FALSE);
-            if (to)
-                set_dialog_focus(to);
-            else
-                SetFocus(h);
+        case DM_GETDEFID:
+            return d && d->default_id ? MAKELONG(static_cast<WORD>(d->default_id), DC_HASDEFID) : 0;
+        case DM_SETDEFID: {
+            if (!d) return 0;
+            HWND old = GetDlgItem(h, d->default_id);
+            HWND now = GetDlgItem(h, wParam);
+            if (old && (SendMessage(old, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON))
+                SendMessage(old, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+            if (now && (SendMessage(now, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON))
+                SendMessage(now, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+            if (DialogState* again = dialog_of(h)) again->default_id = wParam;
+            return TRUE;
         }
-        return 0;
-    }
-    case WM_NEXTDLGCTL: {
-        HWND to = lParam ? static_cast<HWND>(wParam)
-                         : GetNextDlgTabItem(h, GetFocus(), wParam ? TRUE : FALSE);
-        set_dialog_focus(to);
-        return 0;
-    }
-    case WM_GETDLGCODE: return 0;
-    default: return DefWindowProc(h, msg, wParam, lParam);
+        case WM_ACTIVATE: {
+            auto& s = sys();
+            if (!d) return 0;
+            if (wParam == WA_INACTIVE) {
+                if (s.focus && IsChild(h, s.focus)) d->saved_focus = s.focus;
+            } else if (!is_descendant(h, s.focus)) {
+                HWND to = d->saved_focus;
+                if (!to || !IsChild(h, to) || !IsWindowEnabled(to))
+                    to = GetNextDlgTabItem(h, 0, FALSE);
+                if (to)
+                    set_dialog_focus(to);
+                else
+                    SetFocus(h);
+            }
+            return 0;
+        }
+        case WM_NEXTDLGCTL: {
+            HWND to = lParam ? static_cast<HWND>(wParam)
+                             : GetNextDlgTabItem(h, GetFocus(), wParam ? TRUE : FALSE);
+            set_dialog_focus(to);
+            return 0;
+        }
+        case WM_GETDLGCODE:
+            return 0;
+        default:
+            return DefWindowProc(h, msg, wParam, lParam);
     }
 }
 
@@ -197,9 +208,8 @@ int DialogBoxParam(HINSTANCE instance, ResName name, HWND owner, DLGPROC proc, L
     DialogTemplate copy = *t;  // the template stays put while procedures run
     auto& s = sys();
     HWND saved_focus = s.focus;
-    HWND h = create_dialog_window(instance, copy, owner,
-                                  std::make_shared<const DLGPROC>(std::move(proc)), init, true,
-                                  false);
+    HWND h = create_dialog_window(
+        instance, copy, owner, std::make_shared<const DLGPROC>(std::move(proc)), init, true, false);
     if (!h) return -1;
     bool owner_enabled = owner && IsWindowEnabled(owner);
     if (owner_enabled) EnableWindow(owner, FALSE);
@@ -216,8 +226,7 @@ HWND CreateDialog(HINSTANCE instance, ResName name, HWND owner, DLGPROC proc) {
     return CreateDialogParam(instance, std::move(name), owner, std::move(proc), 0);
 }
 
-HWND CreateDialogParam(HINSTANCE instance, ResName name, HWND owner, DLGPROC proc,
-                       LPARAM init) {
+HWND CreateDialogParam(HINSTANCE instance, ResName name, HWND owner, DLGPROC proc, LPARAM init) {
     const DialogTemplate* t = find_dialog_template(instance, name);
     if (!t) return 0;
     DialogTemplate copy = *t;
@@ -343,8 +352,8 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
     while (last != kids.end() && !(must(*last).style & WS_GROUP)) ++last;
     std::vector<HWND> group(first, last);
     if (previous) std::reverse(group.begin(), group.end());
-    auto pos = static_cast<std::size_t>(std::find(group.begin(), group.end(), control) -
-                                        group.begin());
+    auto pos =
+        static_cast<std::size_t>(std::find(group.begin(), group.end(), control) - group.begin());
     for (std::size_t k = 1; k <= group.size(); ++k) {
         HWND c = group[(pos + k) % group.size()];
         if (usable(c)) return c;

@@ -118,21 +118,23 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
     if (m == WM_KEYDOWN) {
         bool shift = GetKeyState(VK_SHIFT) < 0;
         switch (msg->wParam) {
-        case VK_TAB:
-            if (code & DLGC_WANTTAB) break;
-            set_dialog_focus(GetNextDlgTabItem(dialog, GetFocus(), shift ? TRUE : FALSE));
-            return TRUE;
-        case VK_LEFT:
-        case VK_UP:
-        case VK_RIGHT:
-        case VK_DOWN:
-            if (code & DLGC_WANTARROWS) break;
-            arrow_key(dialog, msg->wParam == VK_LEFT || msg->wParam == VK_UP);
-            return TRUE;
-        case VK_RETURN: enter_key(dialog); return TRUE;
-        case VK_ESCAPE:
-            press(dialog, IDCANCEL, GetDlgItem(dialog, IDCANCEL));
-            return TRUE;
+            case VK_TAB:
+                if (code & DLGC_WANTTAB) break;
+                set_dialog_focus(GetNextDlgTabItem(dialog, GetFocus(), shift ? TRUE : FALSE));
+                return TRUE;
+            case VK_LEFT:
+            case VK_UP:
+            case VK_RIGHT:
+            case VK_DOWN:
+                if (code & DLGC_WANTARROWS) break;
+                arrow_key(dialog, msg->wParam == VK_LEFT || msg->wParam == VK_UP);
+                return TRUE;
+            case VK_RETURN:
+                enter_key(dialog);
+                return TRUE;
+            case VK_ESCAPE:
+                press(dialog, IDCANCEL, GetDlgItem(dialog, IDCANCEL));
+                return TRUE;
         }
         TranslateMessage(msg);
         DispatchMessage(msg);

@@ -17,7 +17,9 @@ std::string lower(std::string_view s) {
     return out;
 }
 
-bool has_wildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+bool has_wildcard(std::string_view s) {
+    return s.find_first_of("*?") != std::string_view::npos;
+}
 
 }  // namespace
 

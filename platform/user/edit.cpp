@@ -35,8 +35,12 @@ std::shared_ptr<EditState> state_of(HWND h) {
     return std::static_pointer_cast<EditState>(w->control);
 }
 
-std::size_t sel_first(const EditState& s) { return std::min(s.caret, s.anchor); }
-std::size_t sel_last(const EditState& s) { return std::max(s.caret, s.anchor); }
+std::size_t sel_first(const EditState& s) {
+    return std::min(s.caret, s.anchor);
+}
+std::size_t sel_last(const EditState& s) {
+    return std::max(s.caret, s.anchor);
+}
 
 std::size_t visible_chars(HWND h) {
     RECT r;
@@ -136,7 +140,7 @@ void paint(HWND h) {
     for (std::size_t i = from; i < to; ++i) {
         bool sel = show_sel && i >= a && i < b;
         SetBkColor(dc, GetSysColor(sel ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-        SetTextColor(dc, GetSysColor(sel               ? COLOR_HIGHLIGHTTEXT
+        SetTextColor(dc, GetSysColor(sel       ? COLOR_HIGHLIGHTTEXT
                                      : enabled ? COLOR_WINDOWTEXT
                                                : COLOR_GRAYTEXT));
         TextOut(dc, static_cast<int>(i - from) * pixels_per_cell_x, y, &shown[i], 1);
@@ -156,93 +160,111 @@ LRESULT edit_proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto st = state_of(h);
     if (!st) return 0;
     switch (msg) {
-    case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-    case WM_PAINT: paint(h); return 0;
-    case WM_ERASEBKGND: return 1;
-    case WM_SETTEXT: {
-        DefWindowProc(h, msg, wParam, lParam);
-        st->caret = st->anchor = st->scroll = 0;
-        st->modified = false;
-        place_caret(h, *st);
-        InvalidateRect(h, nullptr, TRUE);
-        notify_parent(h, EN_UPDATE);
-        if (find(h)) notify_parent(h, EN_CHANGE);
-        return TRUE;
-    }
-    case WM_ENABLE: InvalidateRect(h, nullptr, TRUE); return 0;
-    case WM_SETFOCUS:
-        CreateCaret(h, 0, 1, pixels_per_cell_y);
-        place_caret(h, *st);
-        ShowCaret(h);
-        InvalidateRect(h, nullptr, TRUE);
-        notify_parent(h, EN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS:
-        if (sys().caret.owner == h) DestroyCaret();
-        InvalidateRect(h, nullptr, TRUE);
-        notify_parent(h, EN_KILLFOCUS);
-        return 0;
-    case WM_LBUTTONDOWN: {
-        SetFocus(h);
-        if (!find(h)) return 0;
-        std::size_t at = st->scroll + static_cast<std::size_t>(
-                                          std::max(0, static_cast<short>(LOWORD(lParam)) /
-                                                          pixels_per_cell_x));
-        move_caret(h, *st, std::min(at, must(h).text.size()), false);
-        return 0;
-    }
-    case WM_LBUTTONDBLCLK:
-        st->anchor = 0;
-        move_caret(h, *st, must(h).text.size(), true);
-        return 0;
-    case WM_CHAR: {
-        auto c = static_cast<unsigned char>(wParam);
-        if (c == 8)
-            erase(h, *st, true);
-        else if (c >= 0x20 && c != 0x7F)
-            type_char(h, *st, static_cast<char>(c));
-        return 0;
-    }
-    case WM_KEYDOWN: {
-        bool shift = GetKeyState(VK_SHIFT) < 0;
-        std::size_t len = must(h).text.size();
-        switch (wParam) {
-        case VK_LEFT:
-            if (st->caret > 0) move_caret(h, *st, st->caret - 1, shift);
-            break;
-        case VK_RIGHT:
-            if (st->caret < len) move_caret(h, *st, st->caret + 1, shift);
-            break;
-        case VK_HOME: move_caret(h, *st, 0, shift); break;
-        case VK_END: move_caret(h, *st, len, shift); break;
-        case VK_DELETE: erase(h, *st, false); break;
+        case WM_GETDLGCODE:
+            return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+        case WM_PAINT:
+            paint(h);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_SETTEXT: {
+            DefWindowProc(h, msg, wParam, lParam);
+            st->caret = st->anchor = st->scroll = 0;
+            st->modified = false;
+            place_caret(h, *st);
+            InvalidateRect(h, nullptr, TRUE);
+            notify_parent(h, EN_UPDATE);
+            if (find(h)) notify_parent(h, EN_CHANGE);
+            return TRUE;
         }
-        return 0;
-    }
-    case EM_GETSEL:
-        return MAKELONG(static_cast<WORD>(sel_first(*st)), static_cast<WORD>(sel_last(*st)));
-    case EM_SETSEL: {
-        std::size_t len = must(h).text.size();
-        st->anchor = std::min<std::size_t>(LOWORD(lParam) == 0xFFFF ? len : LOWORD(lParam), len);
-        st->caret = end_of_range(HIWORD(lParam), len);
-        place_caret(h, *st);
-        InvalidateRect(h, nullptr, TRUE);
-        return 0;
-    }
-    case EM_REPLACESEL:
-        replace_selection(h, *st, lParam ? reinterpret_cast<const char*>(lParam) : "");
-        return 0;
-    case EM_LIMITTEXT:
-        st->limit = wParam ? wParam : 0xFFFF;
-        return 0;
-    case EM_GETMODIFY: return st->modified ? 1 : 0;
-    case EM_SETMODIFY: st->modified = wParam != 0; return 0;
-    case EM_SETPASSWORDCHAR:
-        st->password = static_cast<char>(wParam);
-        InvalidateRect(h, nullptr, TRUE);
-        return 0;
-    case EM_LINELENGTH: return static_cast<LRESULT>(must(h).text.size());
-    default: return DefWindowProc(h, msg, wParam, lParam);
+        case WM_ENABLE:
+            InvalidateRect(h, nullptr, TRUE);
+            return 0;
+        case WM_SETFOCUS:
+            CreateCaret(h, 0, 1, pixels_per_cell_y);
+            place_caret(h, *st);
+            ShowCaret(h);
+            InvalidateRect(h, nullptr, TRUE);
+            notify_parent(h, EN_SETFOCUS);
+            return 0;
+        case WM_KILLFOCUS:
+            if (sys().caret.owner == h) DestroyCaret();
+            InvalidateRect(h, nullptr, TRUE);
+            notify_parent(h, EN_KILLFOCUS);
+            return 0;
+        case WM_LBUTTONDOWN: {
+            SetFocus(h);
+            if (!find(h)) return 0;
+            std::size_t at =
+                st->scroll + static_cast<std::size_t>(std::max(
+                                 0, static_cast<short>(LOWORD(lParam)) / pixels_per_cell_x));
+            move_caret(h, *st, std::min(at, must(h).text.size()), false);
+            return 0;
+        }
+        case WM_LBUTTONDBLCLK:
+            st->anchor = 0;
+            move_caret(h, *st, must(h).text.size(), true);
+            return 0;
+        case WM_CHAR: {
+            auto c = static_cast<unsigned char>(wParam);
+            if (c == 8)
+                erase(h, *st, true);
+            else if (c >= 0x20 && c != 0x7F)
+                type_char(h, *st, static_cast<char>(c));
+            return 0;
+        }
+        case WM_KEYDOWN: {
+            bool shift = GetKeyState(VK_SHIFT) < 0;
+            std::size_t len = must(h).text.size();
+            switch (wParam) {
+                case VK_LEFT:
+                    if (st->caret > 0) move_caret(h, *st, st->caret - 1, shift);
+                    break;
+                case VK_RIGHT:
+                    if (st->caret < len) move_caret(h, *st, st->caret + 1, shift);
+                    break;
+                case VK_HOME:
+                    move_caret(h, *st, 0, shift);
+                    break;
+                case VK_END:
+                    move_caret(h, *st, len, shift);
+                    break;
+                case VK_DELETE:
+                    erase(h, *st, false);
+                    break;
+            }
+            return 0;
+        }
+        case EM_GETSEL:
+            return MAKELONG(static_cast<WORD>(sel_first(*st)), static_cast<WORD>(sel_last(*st)));
+        case EM_SETSEL: {
+            std::size_t len = must(h).text.size();
+            st->anchor =
+                std::min<std::size_t>(LOWORD(lParam) == 0xFFFF ? len : LOWORD(lParam), len);
+            st->caret = end_of_range(HIWORD(lParam), len);
+            place_caret(h, *st);
+            InvalidateRect(h, nullptr, TRUE);
+            return 0;
+        }
+        case EM_REPLACESEL:
+            replace_selection(h, *st, lParam ? reinterpret_cast<const char*>(lParam) : "");
+            return 0;
+        case EM_LIMITTEXT:
+            st->limit = wParam ? wParam : 0xFFFF;
+            return 0;
+        case EM_GETMODIFY:
+            return st->modified ? 1 : 0;
+        case EM_SETMODIFY:
+            st->modified = wParam != 0;
+            return 0;
+        case EM_SETPASSWORDCHAR:
+            st->password = static_cast<char>(wParam);
+            InvalidateRect(h, nullptr, TRUE);
+            return 0;
+        case EM_LINELENGTH:
+            return static_cast<LRESULT>(must(h).text.size());
+        default:
+            return DefWindowProc(h, msg, wParam, lParam);
     }
 }
 

@@ -33,7 +33,8 @@ std::string program_name(std::string_view word) {
 
 bool executable(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
 }
 
 std::string find_on_path(const std::string& name) {
@@ -81,7 +82,9 @@ void register_standin(std::string name, StandIn start) {
     outside().standins[program_name(name)] = std::move(start);
 }
 
-void set_help_handler(HelpHandler handler) { outside().help = std::move(handler); }
+void set_help_handler(HelpHandler handler) {
+    outside().help = std::move(handler);
+}
 
 UINT WinExec(const char* command_line, int show) {
     std::string line = command_line ? command_line : "";

@@ -34,9 +34,15 @@ std::shared_ptr<ListState> state_of(HWND h) {
     return std::static_pointer_cast<ListState>(w->control);
 }
 
-bool multiple(HWND h) { return (must(h).style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
-bool notifying(HWND h) { return (must(h).style & LBS_NOTIFY) != 0; }
-int count(const ListState& s) { return static_cast<int>(s.items.size()); }
+bool multiple(HWND h) {
+    return (must(h).style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
+}
+bool notifying(HWND h) {
+    return (must(h).style & LBS_NOTIFY) != 0;
+}
+int count(const ListState& s) {
+    return static_cast<int>(s.items.size());
+}
 
 int compare_items(std::string_view a, std::string_view b) {
     std::size_t n = std::min(a.size(), b.size());
@@ -58,7 +64,9 @@ int rows_shown(HWND h) {
     return std::max(1, (r.bottom + pixels_per_cell_y / 2 - 1) / pixels_per_cell_y);
 }
 
-void redraw(HWND h) { InvalidateRect(h, nullptr, TRUE); }
+void redraw(HWND h) {
+    InvalidateRect(h, nullptr, TRUE);
+}
 
 void show_item(HWND h, ListState& s, int index) {
     int rows = rows_shown(h);
@@ -168,195 +176,221 @@ LRESULT listbox_proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto s = state_of(h);
     if (!s) return 0;
     switch (msg) {
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_PAINT: paint(h); return 0;
-    case WM_ERASEBKGND: return 1;
-    case WM_ENABLE: redraw(h); return 0;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-        redraw(h);
-        if (notifying(h)) notify_parent(h, msg == WM_SETFOCUS ? LBN_SETFOCUS : LBN_KILLFOCUS);
-        return 0;
-    case WM_LBUTTONDOWN: {
-        SetFocus(h);
-        if (!find(h)) return 0;
-        RECT r;
-        GetClientRect(h, &r);
-        int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
-        int rows = rows_shown(h);
-        if (x >= r.right - pixels_per_cell_x) {  // the scroll marks
-            if (y < pixels_per_cell_y && s->top > 0) {
-                s->top = std::max(0, s->top - rows);
-                redraw(h);
-                return 0;
-            }
-            if (y >= (rows - 1) * pixels_per_cell_y && s->top + rows < count(*s)) {
-                s->top = std::min(count(*s) - 1, s->top + rows);
-                redraw(h);
-                return 0;
-            }
-        }
-        int i = item_at(h, *s, lParam);
-        if (i < 0) return 0;
-        if (multiple(h)) {
-            auto& it = s->items[static_cast<std::size_t>(i)];
-            it.selected = !it.selected;
-            s->caret = i;
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        case WM_PAINT:
+            paint(h);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_ENABLE:
             redraw(h);
-        } else {
-            select_single(h, *s, i);
-        }
-        s->tracking = true;
-        SetCapture(h);
-        return 0;
-    }
-    case WM_LBUTTONUP:
-        if (!s->tracking) return 0;
-        s->tracking = false;
-        if (GetCapture() == h) ReleaseCapture();
-        if (notifying(h)) notify_parent(h, LBN_SELCHANGE);
-        return 0;
-    case WM_LBUTTONDBLCLK:
-        if (notifying(h) && item_at(h, *s, lParam) >= 0) notify_parent(h, LBN_DBLCLK);
-        return 0;
-    case WM_KEYDOWN: {
-        int rows = rows_shown(h);
-        switch (wParam) {
-        case VK_UP: caret_to(h, *s, s->caret - 1); break;
-        case VK_DOWN: caret_to(h, *s, s->caret + (s->current < 0 && !multiple(h) ? 0 : 1)); break;
-        case VK_HOME: caret_to(h, *s, 0); break;
-        case VK_END: caret_to(h, *s, count(*s) - 1); break;
-        case VK_PRIOR: caret_to(h, *s, s->caret - rows + 1); break;
-        case VK_NEXT: caret_to(h, *s, s->caret + rows - 1); break;
-        case VK_SPACE:
-            if (multiple(h) && s->caret < count(*s)) {
-                auto& it = s->items[static_cast<std::size_t>(s->caret)];
-                it.selected = !it.selected;
-                redraw(h);
-                if (notifying(h)) notify_parent(h, LBN_SELCHANGE);
+            return 0;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            redraw(h);
+            if (notifying(h)) notify_parent(h, msg == WM_SETFOCUS ? LBN_SETFOCUS : LBN_KILLFOCUS);
+            return 0;
+        case WM_LBUTTONDOWN: {
+            SetFocus(h);
+            if (!find(h)) return 0;
+            RECT r;
+            GetClientRect(h, &r);
+            int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+            int rows = rows_shown(h);
+            if (x >= r.right - pixels_per_cell_x) {  // the scroll marks
+                if (y < pixels_per_cell_y && s->top > 0) {
+                    s->top = std::max(0, s->top - rows);
+                    redraw(h);
+                    return 0;
+                }
+                if (y >= (rows - 1) * pixels_per_cell_y && s->top + rows < count(*s)) {
+                    s->top = std::min(count(*s) - 1, s->top + rows);
+                    redraw(h);
+                    return 0;
+                }
             }
-            break;
+            int i = item_at(h, *s, lParam);
+            if (i < 0) return 0;
+            if (multiple(h)) {
+                auto& it = s->items[static_cast<std::size_t>(i)];
+                it.selected = !it.selected;
+                s->caret = i;
+                redraw(h);
+            } else {
+                select_single(h, *s, i);
+            }
+            s->tracking = true;
+            SetCapture(h);
+            return 0;
         }
-        return 0;
-    }
-    case WM_CHAR: {
-        char c = static_cast<char>(wParam);
-        if (static_cast<unsigned char>(c) <= ' ') return 0;
-        char prefix[2] = {c, 0};
-        LRESULT i = find_item(*s, static_cast<WPARAM>(s->caret), reinterpret_cast<LPARAM>(prefix),
-                              false);
-        if (i != LB_ERR) caret_to(h, *s, static_cast<int>(i));
-        return 0;
-    }
-    case LB_ADDSTRING: {
-        std::string text = lParam ? reinterpret_cast<const char*>(lParam) : "";
-        int at = count(*s);
-        if (must(h).style & LBS_SORT) {
-            auto it = std::upper_bound(s->items.begin(), s->items.end(), text,
-                                       [](const std::string& t, const Item& i) {
-                                           return compare_items(t, i.text) < 0;
-                                       });
-            at = static_cast<int>(it - s->items.begin());
+        case WM_LBUTTONUP:
+            if (!s->tracking) return 0;
+            s->tracking = false;
+            if (GetCapture() == h) ReleaseCapture();
+            if (notifying(h)) notify_parent(h, LBN_SELCHANGE);
+            return 0;
+        case WM_LBUTTONDBLCLK:
+            if (notifying(h) && item_at(h, *s, lParam) >= 0) notify_parent(h, LBN_DBLCLK);
+            return 0;
+        case WM_KEYDOWN: {
+            int rows = rows_shown(h);
+            switch (wParam) {
+                case VK_UP:
+                    caret_to(h, *s, s->caret - 1);
+                    break;
+                case VK_DOWN:
+                    caret_to(h, *s, s->caret + (s->current < 0 && !multiple(h) ? 0 : 1));
+                    break;
+                case VK_HOME:
+                    caret_to(h, *s, 0);
+                    break;
+                case VK_END:
+                    caret_to(h, *s, count(*s) - 1);
+                    break;
+                case VK_PRIOR:
+                    caret_to(h, *s, s->caret - rows + 1);
+                    break;
+                case VK_NEXT:
+                    caret_to(h, *s, s->caret + rows - 1);
+                    break;
+                case VK_SPACE:
+                    if (multiple(h) && s->caret < count(*s)) {
+                        auto& it = s->items[static_cast<std::size_t>(s->caret)];
+                        it.selected = !it.selected;
+                        redraw(h);
+                        if (notifying(h)) notify_parent(h, LBN_SELCHANGE);
+                    }
+                    break;
+            }
+            return 0;
         }
-        return insert_at(h, *s, at, std::move(text));
-    }
-    case LB_INSERTSTRING:
-        return insert_at(h, *s, static_cast<short>(wParam),
-                         lParam ? reinterpret_cast<const char*>(lParam) : "");
-    case LB_DELETESTRING: {
-        if (wParam >= s->items.size()) return LB_ERR;
-        int i = wParam;
-        s->items.erase(s->items.begin() + i);
-        if (s->current == i) s->current = -1;
-        if (s->current > i) --s->current;
-        if (s->caret >= count(*s)) s->caret = std::max(0, count(*s) - 1);
-        if (s->top >= count(*s)) s->top = std::max(0, count(*s) - 1);
-        redraw(h);
-        return count(*s);
-    }
-    case LB_RESETCONTENT:
-        s->items.clear();
-        s->top = s->caret = 0;
-        s->current = -1;
-        redraw(h);
-        return 0;
-    case LB_GETCOUNT: return count(*s);
-    case LB_GETTEXT: return copy_text(*s, wParam, lParam);
-    case LB_GETTEXTLEN:
-        return wParam < s->items.size() ? static_cast<LRESULT>(s->items[wParam].text.size())
-                                        : LB_ERR;
-    case LB_SETCURSEL: {
-        int i = static_cast<short>(wParam);
-        if (multiple(h)) return LB_ERR;
-        select_single(h, *s, i >= 0 && i < count(*s) ? i : -1);
-        return i >= 0 && i < count(*s) ? i : LB_ERR;
-    }
-    case LB_GETCURSEL:
-        if (multiple(h)) return count(*s) ? s->caret : LB_ERR;
-        return s->current >= 0 ? s->current : LB_ERR;
-    case LB_SETSEL: {
-        if (!multiple(h)) return LB_ERR;
-        int i = static_cast<int>(static_cast<short>(LOWORD(lParam)));
-        if (i == -1) {
-            for (auto& it : s->items) it.selected = wParam != 0;
-        } else if (i >= 0 && i < count(*s)) {
-            s->items[static_cast<std::size_t>(i)].selected = wParam != 0;
-            s->caret = i;
-        } else {
-            return LB_ERR;
+        case WM_CHAR: {
+            char c = static_cast<char>(wParam);
+            if (static_cast<unsigned char>(c) <= ' ') return 0;
+            char prefix[2] = {c, 0};
+            LRESULT i = find_item(*s, static_cast<WPARAM>(s->caret),
+                                  reinterpret_cast<LPARAM>(prefix), false);
+            if (i != LB_ERR) caret_to(h, *s, static_cast<int>(i));
+            return 0;
         }
-        redraw(h);
-        return 0;
-    }
-    case LB_GETSEL:
-        return wParam < s->items.size() ? (s->items[wParam].selected ? 1 : 0) : LB_ERR;
-    case LB_GETSELCOUNT:
-        if (!multiple(h)) return LB_ERR;
-        return std::count_if(s->items.begin(), s->items.end(),
-                             [](const Item& i) { return i.selected; });
-    case LB_GETSELITEMS: {
-        if (!multiple(h) || !lParam) return LB_ERR;
-        auto* out = reinterpret_cast<int*>(lParam);
-        int n = 0;
-        for (int i = 0; i < count(*s) && n < static_cast<int>(wParam); ++i)
-            if (s->items[static_cast<std::size_t>(i)].selected) out[n++] = i;
-        return n;
-    }
-    case LB_FINDSTRING: return find_item(*s, wParam, lParam, false);
-    case LB_FINDSTRINGEXACT: return find_item(*s, wParam, lParam, true);
-    case LB_SELECTSTRING: {
-        LRESULT i = find_item(*s, wParam, lParam, false);
-        if (i != LB_ERR && !multiple(h)) select_single(h, *s, static_cast<int>(i));
-        return i;
-    }
-    case LB_GETTOPINDEX: return s->top;
-    case LB_SETTOPINDEX:
-        if (wParam >= s->items.size() && wParam != 0) return LB_ERR;
-        s->top = wParam;
-        redraw(h);
-        return 0;
-    case LB_GETCARETINDEX: return s->caret;
-    case LB_SETCARETINDEX:
-        if (wParam >= s->items.size()) return LB_ERR;
-        s->caret = wParam;
-        show_item(h, *s, s->caret);
-        redraw(h);
-        return 0;
-    case LB_GETITEMDATA: return wParam < s->items.size() ? s->items[wParam].data : LB_ERR;
-    case LB_SETITEMDATA:
-        if (wParam >= s->items.size()) return LB_ERR;
-        s->items[wParam].data = lParam;
-        return 0;
-    case LB_GETITEMRECT: {
-        auto* r = reinterpret_cast<RECT*>(lParam);
-        if (!r || wParam >= s->items.size()) return LB_ERR;
-        RECT c;
-        GetClientRect(h, &c);
-        int row = static_cast<int>(wParam) - s->top;
-        *r = RECT{0, row * pixels_per_cell_y, c.right, (row + 1) * pixels_per_cell_y};
-        return 0;
-    }
-    default: return DefWindowProc(h, msg, wParam, lParam);
+        case LB_ADDSTRING: {
+            std::string text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+            int at = count(*s);
+            if (must(h).style & LBS_SORT) {
+                auto it = std::upper_bound(s->items.begin(), s->items.end(), text,
+                                           [](const std::string& t, const Item& i) {
+                                               return compare_items(t, i.text) < 0;
+                                           });
+                at = static_cast<int>(it - s->items.begin());
+            }
+            return insert_at(h, *s, at, std::move(text));
+        }
+        case LB_INSERTSTRING:
+            return insert_at(h, *s, static_cast<short>(wParam),
+                             lParam ? reinterpret_cast<const char*>(lParam) : "");
+        case LB_DELETESTRING: {
+            if (wParam >= s->items.size()) return LB_ERR;
+            int i = wParam;
+            s->items.erase(s->items.begin() + i);
+            if (s->current == i) s->current = -1;
+            if (s->current > i) --s->current;
+            if (s->caret >= count(*s)) s->caret = std::max(0, count(*s) - 1);
+            if (s->top >= count(*s)) s->top = std::max(0, count(*s) - 1);
+            redraw(h);
+            return count(*s);
+        }
+        case LB_RESETCONTENT:
+            s->items.clear();
+            s->top = s->caret = 0;
+            s->current = -1;
+            redraw(h);
+            return 0;
+        case LB_GETCOUNT:
+            return count(*s);
+        case LB_GETTEXT:
+            return copy_text(*s, wParam, lParam);
+        case LB_GETTEXTLEN:
+            return wParam < s->items.size() ? static_cast<LRESULT>(s->items[wParam].text.size())
+                                            : LB_ERR;
+        case LB_SETCURSEL: {
+            int i = static_cast<short>(wParam);
+            if (multiple(h)) return LB_ERR;
+            select_single(h, *s, i >= 0 && i < count(*s) ? i : -1);
+            return i >= 0 && i < count(*s) ? i : LB_ERR;
+        }
+        case LB_GETCURSEL:
+            if (multiple(h)) return count(*s) ? s->caret : LB_ERR;
+            return s->current >= 0 ? s->current : LB_ERR;
+        case LB_SETSEL: {
+            if (!multiple(h)) return LB_ERR;
+            int i = static_cast<int>(static_cast<short>(LOWORD(lParam)));
+            if (i == -1) {
+                for (auto& it : s->items) it.selected = wParam != 0;
+            } else if (i >= 0 && i < count(*s)) {
+                s->items[static_cast<std::size_t>(i)].selected = wParam != 0;
+                s->caret = i;
+            } else {
+                return LB_ERR;
+            }
+            redraw(h);
+            return 0;
+        }
+        case LB_GETSEL:
+            return wParam < s->items.size() ? (s->items[wParam].selected ? 1 : 0) : LB_ERR;
+        case LB_GETSELCOUNT:
+            if (!multiple(h)) return LB_ERR;
+            return std::count_if(s->items.begin(), s->items.end(),
+                                 [](const Item& i) { return i.selected; });
+        case LB_GETSELITEMS: {
+            if (!multiple(h) || !lParam) return LB_ERR;
+            auto* out = reinterpret_cast<int*>(lParam);
+            int n = 0;
+            for (int i = 0; i < count(*s) && n < static_cast<int>(wParam); ++i)
+                if (s->items[static_cast<std::size_t>(i)].selected) out[n++] = i;
+            return n;
+        }
+        case LB_FINDSTRING:
+            return find_item(*s, wParam, lParam, false);
+        case LB_FINDSTRINGEXACT:
+            return find_item(*s, wParam, lParam, true);
+        case LB_SELECTSTRING: {
+            LRESULT i = find_item(*s, wParam, lParam, false);
+            if (i != LB_ERR && !multiple(h)) select_single(h, *s, static_cast<int>(i));
+            return i;
+        }
+        case LB_GETTOPINDEX:
+            return s->top;
+        case LB_SETTOPINDEX:
+            if (wParam >= s->items.size() && wParam != 0) return LB_ERR;
+            s->top = wParam;
+            redraw(h);
+            return 0;
+        case LB_GETCARETINDEX:
+            return s->caret;
+        case LB_SETCARETINDEX:
+            if (wParam >= s->items.size()) return LB_ERR;
+            s->caret = wParam;
+            show_item(h, *s, s->caret);
+            redraw(h);
+            return 0;
+        case LB_GETITEMDATA:
+            return wParam < s->items.size() ? s->items[wParam].data : LB_ERR;
+        case LB_SETITEMDATA:
+            if (wParam >= s->items.size()) return LB_ERR;
+            s->items[wParam].data = lParam;
+            return 0;
+        case LB_GETITEMRECT: {
+            auto* r = reinterpret_cast<RECT*>(lParam);
+            if (!r || wParam >= s->items.size()) return LB_ERR;
+            RECT c;
+            GetClientRect(h, &c);
+            int row = static_cast<int>(wParam) - s->top;
+            *r = RECT{0, row * pixels_per_cell_y, c.right, (row + 1) * pixels_per_cell_y};
+            return 0;
+        }
+        default:
+            return DefWindowProc(h, msg, wParam, lParam);
     }
 }
 

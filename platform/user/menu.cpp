@@ -202,7 +202,9 @@ int GetMenuString(HMENU menu, UINT item, char* buffer, int size, UINT flags) {
     return static_cast<int>(n);
 }
 
-void DrawMenuBar(HWND hwnd) { invalidate_nonclient(hwnd); }
+void DrawMenuBar(HWND hwnd) {
+    invalidate_nonclient(hwnd);
+}
 
 BOOL DestroyMenu(HMENU menu) {
     Menu* m = find_menu(menu);

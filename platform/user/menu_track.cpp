@@ -33,7 +33,7 @@ bool choosable(const MenuItem& it) {
 }
 
 class Tracker {
-public:
+  public:
     Tracker(HWND owner, HMENU bar) : owner_(owner), bar_(bar) {}
 
     bool done() const { return done_; }
@@ -60,7 +60,8 @@ public:
             if (choosable(item)) choose(item.id);
             return;
         }
-        SendMessage(owner_, WM_INITMENUPOPUP, item.popup, MAKELONG(static_cast<WORD>(bar_index_), 0));
+        SendMessage(owner_, WM_INITMENUPOPUP, item.popup,
+                    MAKELONG(static_cast<WORD>(bar_index_), 0));
         if (!find(owner_) || !find_menu(item.popup)) return;
         make_popup(item.popup);
     }
@@ -72,35 +73,37 @@ public:
 
     void key(WPARAM vk, char ch) {
         switch (vk) {
-        case VK_ESCAPE:
-            if (popup_)
-                close_popup();
-            else
+            case VK_ESCAPE:
+                if (popup_)
+                    close_popup();
+                else
+                    done_ = true;
+                return;
+            case VK_F10:
                 done_ = true;
-            return;
-        case VK_F10: done_ = true; return;
-        case VK_LEFT:
-        case VK_RIGHT: {
-            bool reopen = popup_ != 0;
-            select_bar(bar_index_ + (vk == VK_LEFT ? -1 : 1));
-            if (reopen) open();
-            return;
-        }
-        case VK_DOWN:
-            if (!popup_)
-                open();
-            else
-                move_item(1);
-            return;
-        case VK_UP:
-            if (popup_) move_item(-1);
-            return;
-        case VK_RETURN:
-            if (popup_)
-                choose_selected();
-            else
-                open();
-            return;
+                return;
+            case VK_LEFT:
+            case VK_RIGHT: {
+                bool reopen = popup_ != 0;
+                select_bar(bar_index_ + (vk == VK_LEFT ? -1 : 1));
+                if (reopen) open();
+                return;
+            }
+            case VK_DOWN:
+                if (!popup_)
+                    open();
+                else
+                    move_item(1);
+                return;
+            case VK_UP:
+                if (popup_) move_item(-1);
+                return;
+            case VK_RETURN:
+                if (popup_)
+                    choose_selected();
+                else
+                    open();
+                return;
         }
         if (std::isalnum(static_cast<unsigned char>(ch))) letter(ch);
     }
@@ -169,7 +172,7 @@ public:
         choose_selected();
     }
 
-private:
+  private:
     void choose(UINT id) {
         chosen_ = true;
         command_ = id;
@@ -233,8 +236,8 @@ private:
                          GetSystemMetrics(SM_CXSCREEN) - width);
         int y = wr.top + in.menu_top + pixels_per_cell_y;
         x = std::max(0, x);
-        popup_ = CreateWindowEx(0, "#32768", "", WS_POPUP | WS_BORDER, x, y, width, height,
-                                owner_, 0, 0, nullptr);
+        popup_ = CreateWindowEx(0, "#32768", "", WS_POPUP | WS_BORDER, x, y, width, height, owner_,
+                                0, 0, nullptr);
         if (!popup_) return;
         must(popup_).topmost = true;
         auto st = popup_state(popup_);
@@ -299,9 +302,13 @@ void paint_popup(HWND h) {
 
 LRESULT menu_popup_proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_PAINT: paint_popup(h); return 0;
-    case WM_ERASEBKGND: return 1;
-    default: return DefWindowProc(h, msg, wParam, lParam);
+        case WM_PAINT:
+            paint_popup(h);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        default:
+            return DefWindowProc(h, msg, wParam, lParam);
     }
 }
 
@@ -325,27 +332,38 @@ void track_menu(HWND owner, int bar_index, bool open_popup) {
         }
         if (!find(owner)) break;
         switch (msg.message) {
-        case WM_KEYDOWN:
-        case WM_SYSKEYDOWN: t.key(msg.wParam, msg.key_char); break;
-        case WM_CHAR:
-        case WM_SYSCHAR: t.letter(static_cast<char>(msg.wParam)); break;
-        case WM_KEYUP:
-        case WM_SYSKEYUP:
-        case WM_MOUSEMOVE:
-        case WM_RBUTTONUP: break;
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-        case WM_NCLBUTTONDOWN:
-        case WM_RBUTTONDOWN: t.press(msg.pt); break;
-        case WM_LBUTTONUP: t.release(msg.pt); break;
-        default: DispatchMessage(&msg);
+            case WM_KEYDOWN:
+            case WM_SYSKEYDOWN:
+                t.key(msg.wParam, msg.key_char);
+                break;
+            case WM_CHAR:
+            case WM_SYSCHAR:
+                t.letter(static_cast<char>(msg.wParam));
+                break;
+            case WM_KEYUP:
+            case WM_SYSKEYUP:
+            case WM_MOUSEMOVE:
+            case WM_RBUTTONUP:
+                break;
+            case WM_LBUTTONDOWN:
+            case WM_LBUTTONDBLCLK:
+            case WM_NCLBUTTONDOWN:
+            case WM_RBUTTONDOWN:
+                t.press(msg.pt);
+                break;
+            case WM_LBUTTONUP:
+                t.release(msg.pt);
+                break;
+            default:
+                DispatchMessage(&msg);
         }
     }
     t.close_popup();
     s.menu_owner = 0;
     s.menu_bar_hilite = -1;
     invalidate_nonclient(owner);
-    if (t.chosen() && find(owner)) PostMessage(owner, WM_COMMAND, static_cast<WPARAM>(t.command()), 0);
+    if (t.chosen() && find(owner))
+        PostMessage(owner, WM_COMMAND, static_cast<WPARAM>(t.command()), 0);
 }
 
 void menu_key(HWND owner, char mnemonic) {

@@ -14,22 +14,33 @@ struct Button {
 
 std::vector<Button> buttons_for(UINT style) {
     switch (style & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
-    case MB_ABORTRETRYIGNORE: return {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}};
-    case MB_YESNOCANCEL: return {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}};
-    case MB_YESNO: return {{IDYES, "&Yes"}, {IDNO, "&No"}};
-    case MB_RETRYCANCEL: return {{IDRETRY, "&Retry"}, {IDCANCEL, "Cancel"}};
-    default: return {{IDOK, "OK"}};
+        case MB_OKCANCEL:
+            return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+        case MB_ABORTRETRYIGNORE:
+            return {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}};
+        case MB_YESNOCANCEL:
+            return {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}};
+        case MB_YESNO:
+            return {{IDYES, "&Yes"}, {IDNO, "&No"}};
+        case MB_RETRYCANCEL:
+            return {{IDRETRY, "&Retry"}, {IDCANCEL, "Cancel"}};
+        default:
+            return {{IDOK, "OK"}};
     }
 }
 
 const char* icon_mark(UINT style) {
     switch (style & MB_ICONMASK) {
-    case MB_ICONHAND: return "[X]";
-    case MB_ICONQUESTION: return "[?]";
-    case MB_ICONEXCLAMATION: return "[!]";
-    case MB_ICONASTERISK: return "[i]";
-    default: return nullptr;
+        case MB_ICONHAND:
+            return "[X]";
+        case MB_ICONQUESTION:
+            return "[?]";
+        case MB_ICONEXCLAMATION:
+            return "[!]";
+        case MB_ICONASTERISK:
+            return "[i]";
+        default:
+            return nullptr;
     }
 }
 
@@ -115,10 +126,10 @@ int MessageBox(HWND owner, const char* text_in, const char* caption_in, UINT sty
     int x = (cols - button_cols + 2) / 2;
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         int w = std::max(10, static_cast<int>(strip_mnemonic(buttons[i].text).size()) + 4);
-        DWORD bs = (i == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP |
-                   (i == 0 ? WS_GROUP : 0);
-        t.items.push_back({buttons[i].id, "button", buttons[i].text, x * 4,
-                           (rows - 2) * 8, w * 4, 8, bs});
+        DWORD bs =
+            (i == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP | (i == 0 ? WS_GROUP : 0);
+        t.items.push_back(
+            {buttons[i].id, "button", buttons[i].text, x * 4, (rows - 2) * 8, w * 4, 8, bs});
         x += w + 2;
     }
     bool has_cancel = std::any_of(buttons.begin(), buttons.end(),

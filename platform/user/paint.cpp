@@ -66,8 +66,7 @@ void paint_frame(HWND hwnd) {
             int x = std::max((whole.right - n * pixels_per_cell_x) / 2, pixels_per_cell_x);
             RECT bar{pixels_per_cell_x, 0, whole.right - pixels_per_cell_x, pixels_per_cell_y};
             SetBkColor(dc, GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
-            SetTextColor(dc,
-                         GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+            SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
             ExtTextOut(dc, x, 0, ETO_CLIPPED, &bar, w->text.data(), static_cast<UINT>(n));
         }
         if (w->style & WS_SYSMENU) {
@@ -216,7 +215,9 @@ void paint_and_present() {
     present();
 }
 
-Surface& screen_surface() { return sys().surface; }
+Surface& screen_surface() {
+    return sys().surface;
+}
 
 // ---- Carets --------------------------------------------------------------------------------
 

@@ -37,39 +37,81 @@ void deliver_key(const KeyEvent& e) {
     int vk = 0;
     int ch = 0;
     switch (e.key) {
-    case Key::Character: {
-        if (e.ch == 0 || e.ch > 0xFF) return;
-        int c = static_cast<int>(e.ch);
-        if (e.mods.shift && c >= 'a' && c <= 'z') c -= 32;
-        if (std::isalpha(c))
-            vk = std::toupper(c);
-        else if (std::isdigit(c))
-            vk = c;
-        else if (c == ' ')
-            vk = VK_SPACE;
-        else
-            vk = VK_OEM_CHAR;
-        ch = (e.mods.ctrl && std::isalpha(c)) ? std::toupper(c) - 64 : c;
-        break;
-    }
-    case Key::F1: case Key::F2: case Key::F3: case Key::F4: case Key::F5: case Key::F6:
-    case Key::F7: case Key::F8: case Key::F9: case Key::F10: case Key::F11: case Key::F12:
-        vk = VK_F1 + (static_cast<int>(e.key) - static_cast<int>(Key::F1));
-        break;
-    case Key::Escape: vk = VK_ESCAPE; ch = 0x1B; break;
-    case Key::Enter: vk = VK_RETURN; ch = '\r'; break;
-    case Key::Tab: vk = VK_TAB; ch = '\t'; break;
-    case Key::Backspace: vk = VK_BACK; ch = 8; break;
-    case Key::Delete: vk = VK_DELETE; break;
-    case Key::Insert: vk = VK_INSERT; break;
-    case Key::Up: vk = VK_UP; break;
-    case Key::Down: vk = VK_DOWN; break;
-    case Key::Left: vk = VK_LEFT; break;
-    case Key::Right: vk = VK_RIGHT; break;
-    case Key::Home: vk = VK_HOME; break;
-    case Key::End: vk = VK_END; break;
-    case Key::PageUp: vk = VK_PRIOR; break;
-    case Key::PageDown: vk = VK_NEXT; break;
+        case Key::Character: {
+            if (e.ch == 0 || e.ch > 0xFF) return;
+            int c = static_cast<int>(e.ch);
+            if (e.mods.shift && c >= 'a' && c <= 'z') c -= 32;
+            if (std::isalpha(c))
+                vk = std::toupper(c);
+            else if (std::isdigit(c))
+                vk = c;
+            else if (c == ' ')
+                vk = VK_SPACE;
+            else
+                vk = VK_OEM_CHAR;
+            ch = (e.mods.ctrl && std::isalpha(c)) ? std::toupper(c) - 64 : c;
+            break;
+        }
+        case Key::F1:
+        case Key::F2:
+        case Key::F3:
+        case Key::F4:
+        case Key::F5:
+        case Key::F6:
+        case Key::F7:
+        case Key::F8:
+        case Key::F9:
+        case Key::F10:
+        case Key::F11:
+        case Key::F12:
+            vk = VK_F1 + (static_cast<int>(e.key) - static_cast<int>(Key::F1));
+            break;
+        case Key::Escape:
+            vk = VK_ESCAPE;
+            ch = 0x1B;
+            break;
+        case Key::Enter:
+            vk = VK_RETURN;
+            ch = '\r';
+            break;
+        case Key::Tab:
+            vk = VK_TAB;
+            ch = '\t';
+            break;
+        case Key::Backspace:
+            vk = VK_BACK;
+            ch = 8;
+            break;
+        case Key::Delete:
+            vk = VK_DELETE;
+            break;
+        case Key::Insert:
+            vk = VK_INSERT;
+            break;
+        case Key::Up:
+            vk = VK_UP;
+            break;
+        case Key::Down:
+            vk = VK_DOWN;
+            break;
+        case Key::Left:
+            vk = VK_LEFT;
+            break;
+        case Key::Right:
+            vk = VK_RIGHT;
+            break;
+        case Key::Home:
+            vk = VK_HOME;
+            break;
+        case Key::End:
+            vk = VK_END;
+            break;
+        case Key::PageUp:
+            vk = VK_PRIOR;
+            break;
+        case Key::PageDown:
+            vk = VK_NEXT;
+            break;
     }
     HWND target = s.focus ? s.focus : s.active;
     if (!target || !enabled_chain(target)) return;
@@ -103,9 +145,8 @@ void deliver_mouse(const MouseEvent& e) {
         ensure_layout();
         target = cell_owner(e.at.col, e.at.row);
         if (!target) return;
-        hit = static_cast<int>(
-            SendMessage(target, WM_NCHITTEST, 0,
-                        MAKELONG(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y))));
+        hit = static_cast<int>(SendMessage(
+            target, WM_NCHITTEST, 0, MAKELONG(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y))));
         if (hit == HTTRANSPARENT && find(target)) {
             target = must(target).parent;
             hit = HTCLIENT;
@@ -114,24 +155,26 @@ void deliver_mouse(const MouseEvent& e) {
     }
     UINT msg = 0;
     switch (e.action) {
-    case MouseAction::Press:
-        msg = hit == HTCLIENT ? (left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN)
-                              : (left ? WM_NCLBUTTONDOWN : 0);
-        break;
-    case MouseAction::DoubleClick: {
-        bool dbl = find(target) && (must(target).cls->style & CS_DBLCLKS);
-        if (hit != HTCLIENT)
-            msg = left ? WM_NCLBUTTONDOWN : 0;
-        else if (dbl)
-            msg = left ? WM_LBUTTONDBLCLK : WM_RBUTTONDBLCLK;
-        else
-            msg = left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN;
-        break;
-    }
-    case MouseAction::Release:
-        msg = hit == HTCLIENT ? (left ? WM_LBUTTONUP : WM_RBUTTONUP) : 0;
-        break;
-    case MouseAction::Move: msg = hit == HTCLIENT ? WM_MOUSEMOVE : 0; break;
+        case MouseAction::Press:
+            msg = hit == HTCLIENT ? (left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN)
+                                  : (left ? WM_NCLBUTTONDOWN : 0);
+            break;
+        case MouseAction::DoubleClick: {
+            bool dbl = find(target) && (must(target).cls->style & CS_DBLCLKS);
+            if (hit != HTCLIENT)
+                msg = left ? WM_NCLBUTTONDOWN : 0;
+            else if (dbl)
+                msg = left ? WM_LBUTTONDBLCLK : WM_RBUTTONDBLCLK;
+            else
+                msg = left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN;
+            break;
+        }
+        case MouseAction::Release:
+            msg = hit == HTCLIENT ? (left ? WM_LBUTTONUP : WM_RBUTTONUP) : 0;
+            break;
+        case MouseAction::Move:
+            msg = hit == HTCLIENT ? WM_MOUSEMOVE : 0;
+            break;
     }
     bool pressing = e.action == MouseAction::Press || e.action == MouseAction::DoubleClick;
     if (pressing && !s.capture) {
@@ -153,9 +196,9 @@ void deliver_mouse(const MouseEvent& e) {
     } else {
         POINT c = pt;
         ScreenToClient(target, &c);
-        m.wParam = static_cast<WPARAM>((e.mods.shift ? MK_SHIFT : 0) |
-                                       (e.mods.ctrl ? MK_CONTROL : 0) |
-                                       (pressing && left ? MK_LBUTTON : 0));
+        m.wParam =
+            static_cast<WPARAM>((e.mods.shift ? MK_SHIFT : 0) | (e.mods.ctrl ? MK_CONTROL : 0) |
+                                (pressing && left ? MK_LBUTTON : 0));
         m.lParam = MAKELONG(static_cast<WORD>(c.x), static_cast<WORD>(c.y));
     }
     post(m);
@@ -166,7 +209,15 @@ void deliver_resize(const ResizeEvent& e) {
     s.surface.resize(e.size);
     s.cell_owner.clear();
     s.layout_dirty = true;
-    for (HWND t : s.top_levels) invalidate_all(t);
+    std::vector<HWND> tops = s.top_levels;
+    for (HWND t : tops) {
+        if (Window* w = find(t); w && w->fills_screen) {
+            SetWindowPos(t, 0, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            if (Window* again = find(t)) again->fills_screen = true;
+        }
+        invalidate_all(t);
+    }
 }
 
 }  // namespace
@@ -219,6 +270,8 @@ BOOL take_message(MSG* out, HWND hwnd, UINT first, UINT last, bool remove) {
             return TRUE;
         }
     }
+    // A program that works in its idle branch without ever waiting still shows what it painted.
+    if (s.surface.any_changed()) present();
     return FALSE;
 }
 
@@ -238,7 +291,8 @@ bool hooks_drop(MSG& msg) {
     for (auto& h : hooks) {
         if (h.kind == WH_KEYBOARD && key && (*h.proc)(HC_ACTION, msg.wParam, msg.lParam))
             return true;
-        if (h.kind == WH_GETMESSAGE) (*h.proc)(HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&msg));
+        if (h.kind == WH_GETMESSAGE)
+            (*h.proc)(HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&msg));
     }
     return false;
 }
@@ -405,14 +459,17 @@ UINT GlobalGetAtomName(ATOM atom, char* buffer, int size) {
     return static_cast<UINT>(n);
 }
 
-HTASK GetCurrentTask() { return 0x0A00; }
+HTASK GetCurrentTask() {
+    return 0x0A00;
+}
 
 HHOOK SetWindowsHookEx(int kind, HOOKPROC proc, HINSTANCE, HTASK) {
     if (!proc || (kind != WH_KEYBOARD && kind != WH_GETMESSAGE)) return 0;
     auto& s = sys();
     HHOOK h = s.next_hook++;
     if (s.next_hook == 0) s.next_hook = 1;
-    s.hooks.insert(s.hooks.begin(), System::Hook{h, kind, std::make_shared<const HOOKPROC>(std::move(proc))});
+    s.hooks.insert(s.hooks.begin(),
+                   System::Hook{h, kind, std::make_shared<const HOOKPROC>(std::move(proc))});
     return h;
 }
 
@@ -423,7 +480,9 @@ BOOL UnhookWindowsHookEx(HHOOK hook) {
 }
 
 // Every hook is called in turn, so there is no further hook for a hook to pass a message to.
-LRESULT CallNextHookEx(HHOOK, int, WPARAM, LPARAM) { return 0; }
+LRESULT CallNextHookEx(HHOOK, int, WPARAM, LPARAM) {
+    return 0;
+}
 
 int GetKeyState(int vk) {
     auto& s = sys();
@@ -436,12 +495,22 @@ int GetKeyState(int vk) {
 int GetSystemMetrics(int index) {
     auto& s = sys();
     switch (index) {
-    case SM_CXSCREEN: return s.surface.cols() * pixels_per_cell_x;
-    case SM_CYSCREEN: return s.surface.rows() * pixels_per_cell_y;
-    case SM_CYCAPTION: case SM_CYMENU: case SM_CYBORDER: case SM_CYDLGFRAME: case SM_CYFRAME:
-        return pixels_per_cell_y;
-    case SM_CXBORDER: case SM_CXDLGFRAME: case SM_CXFRAME: return pixels_per_cell_x;
-    default: return 0;
+        case SM_CXSCREEN:
+            return s.surface.cols() * pixels_per_cell_x;
+        case SM_CYSCREEN:
+            return s.surface.rows() * pixels_per_cell_y;
+        case SM_CYCAPTION:
+        case SM_CYMENU:
+        case SM_CYBORDER:
+        case SM_CYDLGFRAME:
+        case SM_CYFRAME:
+            return pixels_per_cell_y;
+        case SM_CXBORDER:
+        case SM_CXDLGFRAME:
+        case SM_CXFRAME:
+            return pixels_per_cell_x;
+        default:
+            return 0;
     }
 }
 

@@ -67,7 +67,8 @@ struct Window {
     HMENU menu = 0;
     HINSTANCE instance = 0;
     std::vector<BYTE> extra;
-    bool topmost = false;  // system-modal boxes and open menus stay above everything
+    bool topmost = false;       // system-modal boxes and open menus stay above everything
+    bool fills_screen = false;  // made with the default size: follows the screen's size
 
     bool invalid = false;
     bool erase = false;
@@ -112,7 +113,7 @@ struct System {
 
     std::map<HWND, std::unique_ptr<Window>> windows;
     HWND next_handle = 0x0100;
-    std::vector<HWND> top_levels;  // Z order, the first on top
+    std::vector<HWND> top_levels;                                 // Z order, the first on top
     std::map<std::string, std::shared_ptr<WindowClass>> classes;  // by upper-case name
 
     std::deque<MSG> queue;
@@ -129,8 +130,8 @@ struct System {
     std::vector<HWND> cell_owner;  // which window shows each cell
     bool layout_dirty = true;
 
-    std::vector<HWND> modal_dialogs;   // innermost last
-    std::vector<HWND> message_boxes;   // innermost last
+    std::vector<HWND> modal_dialogs;     // innermost last
+    std::vector<HWND> message_boxes;     // innermost last
     std::vector<HWND> modeless_dialogs;  // most recent last
     HWND frame = 0;
 

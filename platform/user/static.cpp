@@ -25,24 +25,37 @@ void paint(HWND h) {
     FillRect(dc, &r, face_brush);
     DeleteObject(face_brush);
     switch (type) {
-    case SS_BLACKRECT: FillRect(dc, &r, GetStockObject(BLACK_BRUSH)); break;
-    case SS_GRAYRECT: FillRect(dc, &r, GetStockObject(GRAY_BRUSH)); break;
-    case SS_WHITERECT: FillRect(dc, &r, GetStockObject(WHITE_BRUSH)); break;
-    case SS_BLACKFRAME: FrameRect(dc, &r, GetStockObject(BLACK_BRUSH)); break;
-    case SS_GRAYFRAME: FrameRect(dc, &r, GetStockObject(GRAY_BRUSH)); break;
-    case SS_WHITEFRAME: FrameRect(dc, &r, GetStockObject(WHITE_BRUSH)); break;
-    case SS_ICON: break;
-    default: {
-        UINT format = DT_LEFT | DT_WORDBREAK;
-        if (type == SS_CENTER) format = DT_CENTER | DT_WORDBREAK;
-        if (type == SS_RIGHT) format = DT_RIGHT | DT_WORDBREAK;
-        if (type == SS_LEFTNOWORDWRAP || type == SS_SIMPLE) format = DT_LEFT;
-        if (w->style & SS_NOPREFIX) format |= DT_NOPREFIX;
-        SetBkColor(dc, face);
-        SetTextColor(dc,
-                     GetSysColor((w->style & WS_DISABLED) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
-        DrawText(dc, w->text.c_str(), -1, &r, format);
-    }
+        case SS_BLACKRECT:
+            FillRect(dc, &r, GetStockObject(BLACK_BRUSH));
+            break;
+        case SS_GRAYRECT:
+            FillRect(dc, &r, GetStockObject(GRAY_BRUSH));
+            break;
+        case SS_WHITERECT:
+            FillRect(dc, &r, GetStockObject(WHITE_BRUSH));
+            break;
+        case SS_BLACKFRAME:
+            FrameRect(dc, &r, GetStockObject(BLACK_BRUSH));
+            break;
+        case SS_GRAYFRAME:
+            FrameRect(dc, &r, GetStockObject(GRAY_BRUSH));
+            break;
+        case SS_WHITEFRAME:
+            FrameRect(dc, &r, GetStockObject(WHITE_BRUSH));
+            break;
+        case SS_ICON:
+            break;
+        default: {
+            UINT format = DT_LEFT | DT_WORDBREAK;
+            if (type == SS_CENTER) format = DT_CENTER | DT_WORDBREAK;
+            if (type == SS_RIGHT) format = DT_RIGHT | DT_WORDBREAK;
+            if (type == SS_LEFTNOWORDWRAP || type == SS_SIMPLE) format = DT_LEFT;
+            if (w->style & SS_NOPREFIX) format |= DT_NOPREFIX;
+            SetBkColor(dc, face);
+            SetTextColor(dc,
+                         GetSysColor((w->style & WS_DISABLED) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
+            DrawText(dc, w->text.c_str(), -1, &r, format);
+        }
     }
     EndPaint(h, &ps);
 }
@@ -51,17 +64,23 @@ void paint(HWND h) {
 
 LRESULT static_proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_GETDLGCODE: return DLGC_STATIC;
-    case WM_NCHITTEST: return HTTRANSPARENT;
-    case WM_PAINT: paint(h); return 0;
-    case WM_ERASEBKGND: return 1;
-    case WM_SETTEXT:
-    case WM_ENABLE: {
-        LRESULT r = DefWindowProc(h, msg, wParam, lParam);
-        InvalidateRect(h, nullptr, TRUE);
-        return r;
-    }
-    default: return DefWindowProc(h, msg, wParam, lParam);
+        case WM_GETDLGCODE:
+            return DLGC_STATIC;
+        case WM_NCHITTEST:
+            return HTTRANSPARENT;
+        case WM_PAINT:
+            paint(h);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_SETTEXT:
+        case WM_ENABLE: {
+            LRESULT r = DefWindowProc(h, msg, wParam, lParam);
+            InvalidateRect(h, nullptr, TRUE);
+            return r;
+        }
+        default:
+            return DefWindowProc(h, msg, wParam, lParam);
     }
 }
 

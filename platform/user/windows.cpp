@@ -21,7 +21,9 @@ Window* find(HWND hwnd) {
     return it == ws.end() ? nullptr : it->second.get();
 }
 
-Window& must(HWND hwnd) { return *find(hwnd); }
+Window& must(HWND hwnd) {
+    return *find(hwnd);
+}
 
 std::string upper(std::string_view s) {
     std::string out(s);
@@ -67,7 +69,9 @@ HWND new_handle() {
     return 0;
 }
 
-void remove_handle(std::vector<HWND>& v, HWND h) { std::erase(v, h); }
+void remove_handle(std::vector<HWND>& v, HWND h) {
+    std::erase(v, h);
+}
 
 void set_visible(Window& w, bool visible) {
     bool was = (w.style & WS_VISIBLE) != 0;
@@ -177,16 +181,15 @@ int GetClassName(HWND hwnd, char* buffer, int size) {
 
 // ---- Creation and destruction --------------------------------------------------------------
 
-HWND CreateWindow(const char* class_name, const char* title, DWORD style, int x, int y,
-                  int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
-                  void* param) {
-    return CreateWindowEx(0, class_name, title, style, x, y, width, height, parent, menu,
-                          instance, param);
+HWND CreateWindow(const char* class_name, const char* title, DWORD style, int x, int y, int width,
+                  int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
+    return CreateWindowEx(0, class_name, title, style, x, y, width, height, parent, menu, instance,
+                          param);
 }
 
-HWND CreateWindowEx(DWORD ex_style, const char* class_name, const char* title, DWORD style,
-                    int x, int y, int width, int height, HWND parent, HMENU menu,
-                    HINSTANCE instance, void* param) {
+HWND CreateWindowEx(DWORD ex_style, const char* class_name, const char* title, DWORD style, int x,
+                    int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                    void* param) {
     auto& s = sys();
     if (!class_name) return 0;
     auto it = s.classes.find(upper(class_name));
@@ -217,6 +220,7 @@ HWND CreateWindowEx(DWORD ex_style, const char* class_name, const char* title, D
         if (width == CW_USEDEFAULT) {
             width = std::max(sw - x, 0);
             height = std::max(sh - y, 0);
+            w->fills_screen = x == 0 && y == 0;
         }
         w->menu = menu;
         if (!menu && cls->menu_name.valid() && !(style & WS_CHILD))
@@ -325,7 +329,9 @@ BOOL DestroyWindow(HWND hwnd) {
     return TRUE;
 }
 
-BOOL IsWindow(HWND hwnd) { return find(hwnd) != nullptr; }
+BOOL IsWindow(HWND hwnd) {
+    return find(hwnd) != nullptr;
+}
 
 BOOL IsWindowVisible(HWND hwnd) {
     for (Window* w = find(hwnd); w; w = find(w->parent))
@@ -351,8 +357,8 @@ LRESULT CallWindowProc(const WNDPROC& proc, HWND hwnd, UINT msg, WPARAM wParam, 
 namespace {
 
 bool extra_fits(const std::vector<BYTE>& extra, int offset, int bytes) {
-    return offset >= 0 && static_cast<std::size_t>(offset) + static_cast<std::size_t>(bytes) <=
-                              extra.size();
+    return offset >= 0 &&
+           static_cast<std::size_t>(offset) + static_cast<std::size_t>(bytes) <= extra.size();
 }
 
 }  // namespace
@@ -416,17 +422,24 @@ WORD GetClassWord(HWND hwnd, int offset) {
     if (!w || !w->cls) return 0;
     auto& c = *w->cls;
     switch (offset) {
-    case GCW_HCURSOR: return c.cursor;
-    case GCW_HICON: return c.icon;
-    case GCW_HBRBACKGROUND: return c.background;
-    case GCW_STYLE: return static_cast<WORD>(c.style);
-    case GCW_CBWNDEXTRA: return static_cast<WORD>(c.window_extra);
-    case GCW_CBCLSEXTRA: return static_cast<WORD>(c.extra.size());
-    case GCW_HMODULE: return c.instance;
-    default:
-        if (!extra_fits(c.extra, offset, 2)) return 0;
-        auto o = static_cast<std::size_t>(offset);
-        return static_cast<WORD>(c.extra[o] | (c.extra[o + 1] << 8));
+        case GCW_HCURSOR:
+            return c.cursor;
+        case GCW_HICON:
+            return c.icon;
+        case GCW_HBRBACKGROUND:
+            return c.background;
+        case GCW_STYLE:
+            return static_cast<WORD>(c.style);
+        case GCW_CBWNDEXTRA:
+            return static_cast<WORD>(c.window_extra);
+        case GCW_CBCLSEXTRA:
+            return static_cast<WORD>(c.extra.size());
+        case GCW_HMODULE:
+            return c.instance;
+        default:
+            if (!extra_fits(c.extra, offset, 2)) return 0;
+            auto o = static_cast<std::size_t>(offset);
+            return static_cast<WORD>(c.extra[o] | (c.extra[o + 1] << 8));
     }
 }
 
@@ -436,16 +449,24 @@ WORD SetClassWord(HWND hwnd, int offset, WORD value) {
     WORD old = GetClassWord(hwnd, offset);
     auto& c = *w->cls;
     switch (offset) {
-    case GCW_HCURSOR: c.cursor = value; break;
-    case GCW_HICON: c.icon = value; break;
-    case GCW_HBRBACKGROUND: c.background = value; break;
-    case GCW_STYLE: c.style = value; break;
-    default:
-        if (extra_fits(c.extra, offset, 2)) {
-            auto o = static_cast<std::size_t>(offset);
-            c.extra[o] = static_cast<BYTE>(value & 0xFF);
-            c.extra[o + 1] = static_cast<BYTE>(value >> 8);
-        }
+        case GCW_HCURSOR:
+            c.cursor = value;
+            break;
+        case GCW_HICON:
+            c.icon = value;
+            break;
+        case GCW_HBRBACKGROUND:
+            c.background = value;
+            break;
+        case GCW_STYLE:
+            c.style = value;
+            break;
+        default:
+            if (extra_fits(c.extra, offset, 2)) {
+                auto o = static_cast<std::size_t>(offset);
+                c.extra[o] = static_cast<BYTE>(value & 0xFF);
+                c.extra[o + 1] = static_cast<BYTE>(value >> 8);
+            }
     }
     return old;
 }
@@ -459,9 +480,9 @@ void SetWindowText(HWND hwnd, const char* text) {
 int GetWindowText(HWND hwnd, char* buffer, int size) {
     if (!buffer || size <= 0) return 0;
     buffer[0] = 0;
-    return static_cast<int>(
-        SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(std::min(size, 0xFFFF)),
-                    reinterpret_cast<LPARAM>(buffer)));
+    return static_cast<int>(SendMessage(hwnd, WM_GETTEXT,
+                                        static_cast<WPARAM>(std::min(size, 0xFFFF)),
+                                        reinterpret_cast<LPARAM>(buffer)));
 }
 
 int GetWindowTextLength(HWND hwnd) {
@@ -486,6 +507,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
     bool show = command != SW_HIDE;
     if (command == SW_MAXIMIZE && !w->parent) {
         w->rect = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        w->fills_screen = true;
         sys().layout_dirty = true;
         invalidate_all(hwnd);
     }
@@ -496,8 +518,8 @@ BOOL ShowWindow(HWND hwnd, int command) {
     }
     w = find(hwnd);
     if (!w) return was;
-    bool activate = show && !w->parent && command != SW_SHOWNA &&
-                    command != SW_SHOWNOACTIVATE && command != SW_SHOWMINNOACTIVE;
+    bool activate = show && !w->parent && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE &&
+                    command != SW_SHOWMINNOACTIVE;
     if (activate) {
         SetActiveWindow(hwnd);
     } else if (!show) {
@@ -528,6 +550,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
         r.bottom = r.top + ncy;
     }
     if (moved || sized) {
+        if (!(flags & SWP_NOSIZE) || !(flags & SWP_NOMOVE)) w->fills_screen = false;
         invalidate_all(hwnd);  // the area it leaves is repainted by its new owners
         w->rect = r;
         sys().layout_dirty = true;
@@ -624,15 +647,22 @@ HWND GetWindow(HWND hwnd, UINT relation) {
     auto it = std::find(list.begin(), list.end(), hwnd);
     if (it == list.end()) return 0;
     switch (relation) {
-    case GW_HWNDFIRST: return list.front();
-    case GW_HWNDLAST: return list.back();
-    case GW_HWNDNEXT: return it + 1 == list.end() ? 0 : *(it + 1);
-    case GW_HWNDPREV: return it == list.begin() ? 0 : *(it - 1);
-    default: return 0;
+        case GW_HWNDFIRST:
+            return list.front();
+        case GW_HWNDLAST:
+            return list.back();
+        case GW_HWNDNEXT:
+            return it + 1 == list.end() ? 0 : *(it + 1);
+        case GW_HWNDPREV:
+            return it == list.begin() ? 0 : *(it - 1);
+        default:
+            return 0;
     }
 }
 
-HWND GetDesktopWindow() { return 0; }
+HWND GetDesktopWindow() {
+    return 0;
+}
 
 HWND WindowFromPoint(POINT p) {
     ensure_layout();
@@ -684,7 +714,9 @@ HWND SetActiveWindow(HWND hwnd) {
     return old;
 }
 
-HWND GetActiveWindow() { return sys().active; }
+HWND GetActiveWindow() {
+    return sys().active;
+}
 
 HWND SetFocus(HWND hwnd) {
     auto& s = sys();
@@ -705,7 +737,9 @@ HWND SetFocus(HWND hwnd) {
     return old;
 }
 
-HWND GetFocus() { return sys().focus; }
+HWND GetFocus() {
+    return sys().focus;
+}
 
 HWND SetCapture(HWND hwnd) {
     auto& s = sys();
@@ -714,8 +748,12 @@ HWND SetCapture(HWND hwnd) {
     return old;
 }
 
-void ReleaseCapture() { sys().capture = 0; }
+void ReleaseCapture() {
+    sys().capture = 0;
+}
 
-HWND GetCapture() { return sys().capture; }
+HWND GetCapture() {
+    return sys().capture;
+}
 
 }  // namespace kvt

@@ -45,10 +45,14 @@ std::string wvsprintf_string(std::string_view f, std::span<const WsArg> args) {
         std::size_t start = i++;
         bool left = false, zero = false, alt = false, is_long = false;
         for (; i < f.size(); ++i) {
-            if (f[i] == '-') left = true;
-            else if (f[i] == '0') zero = true;
-            else if (f[i] == '#') alt = true;
-            else break;
+            if (f[i] == '-')
+                left = true;
+            else if (f[i] == '0')
+                zero = true;
+            else if (f[i] == '#')
+                alt = true;
+            else
+                break;
         }
         int width = 0, precision = -1;
         while (i < f.size() && f[i] >= '0' && f[i] <= '9') width = width * 10 + (f[i++] - '0');
@@ -72,46 +76,50 @@ std::string wvsprintf_string(std::string_view f, std::span<const WsArg> args) {
         std::string body, prefix;
         bool numeric = true;
         switch (type) {
-        case '%': out += '%'; continue;
-        case 'c':
-        case 'C': {
-            const WsArg* a = arg();
-            char c = a ? static_cast<char>(a->as_signed()) : 0;
-            if (c) body = std::string(1, c);
-            numeric = false;
-            break;
-        }
-        case 's':
-        case 'S': {
-            const WsArg* a = arg();
-            std::string_view t = a ? a->text() : std::string_view();
-            if (precision >= 0) t = t.substr(0, static_cast<std::size_t>(precision));
-            body = t;
-            numeric = false;
-            break;
-        }
-        case 'd':
-        case 'i': {
-            const WsArg* a = arg();
-            long long v = a ? a->as_signed() : 0;
-            if (v < 0) prefix = "-";
-            body = digits(v < 0 ? 0ull - static_cast<unsigned long long>(v)
-                                : static_cast<unsigned long long>(v),
-                          10, false);
-            break;
-        }
-        case 'u':
-        case 'x':
-        case 'X': {
-            const WsArg* a = arg();
-            unsigned long long v = a ? a->as_unsigned() : 0;
-            if (a && a->kind() == WsArg::Kind::Signed && a->as_signed() < 0)
-                v &= is_long ? 0xFFFFFFFFull : 0xFFFFull;
-            body = digits(v, type == 'u' ? 10 : 16, type == 'X');
-            if (alt && type != 'u' && v) prefix = type == 'X' ? "0X" : "0x";
-            break;
-        }
-        default: out.append(f.substr(start, i - start + 1)); continue;
+            case '%':
+                out += '%';
+                continue;
+            case 'c':
+            case 'C': {
+                const WsArg* a = arg();
+                char c = a ? static_cast<char>(a->as_signed()) : 0;
+                if (c) body = std::string(1, c);
+                numeric = false;
+                break;
+            }
+            case 's':
+            case 'S': {
+                const WsArg* a = arg();
+                std::string_view t = a ? a->text() : std::string_view();
+                if (precision >= 0) t = t.substr(0, static_cast<std::size_t>(precision));
+                body = t;
+                numeric = false;
+                break;
+            }
+            case 'd':
+            case 'i': {
+                const WsArg* a = arg();
+                long long v = a ? a->as_signed() : 0;
+                if (v < 0) prefix = "-";
+                body = digits(v < 0 ? 0ull - static_cast<unsigned long long>(v)
+                                    : static_cast<unsigned long long>(v),
+                              10, false);
+                break;
+            }
+            case 'u':
+            case 'x':
+            case 'X': {
+                const WsArg* a = arg();
+                unsigned long long v = a ? a->as_unsigned() : 0;
+                if (a && a->kind() == WsArg::Kind::Signed && a->as_signed() < 0)
+                    v &= is_long ? 0xFFFFFFFFull : 0xFFFFull;
+                body = digits(v, type == 'u' ? 10 : 16, type == 'X');
+                if (alt && type != 'u' && v) prefix = type == 'X' ? "0X" : "0x";
+                break;
+            }
+            default:
+                out.append(f.substr(start, i - start + 1));
+                continue;
         }
         if (numeric && precision >= 0 && static_cast<int>(body.size()) < precision)
             body.insert(0, static_cast<std::size_t>(precision) - body.size(), '0');

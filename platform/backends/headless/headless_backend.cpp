@@ -26,7 +26,9 @@ struct Mismatch {
     std::string found;
 };
 
-std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string in_quotes(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
 
 // The text `expect text` compares: a list box's selected items, any other window's text.
 std::string control_text(HWND control) {
@@ -50,7 +52,7 @@ bool is_class(HWND h, std::string_view name) {
 }
 
 class HeadlessBackend : public Backend {
-public:
+  public:
     explicit HeadlessBackend(const HeadlessOptions& options) : size_(options.size) {
         script_name_ = options.script.empty() ? "(no script)" : options.script;
         if (!options.script.empty()) {
@@ -60,13 +62,14 @@ public:
             all << in.rdbuf();
             auto parsed = parse_script(all.str());
             if (auto* err = std::get_if<ScriptError>(&parsed))
-                throw std::runtime_error(options.script + ":" + std::to_string(err->line) +
-                                         ": " + err->message);
+                throw std::runtime_error(options.script + ":" + std::to_string(err->line) + ": " +
+                                         err->message);
             commands_ = std::get<std::vector<ScriptCommand>>(std::move(parsed));
         }
         if (!options.transcript.empty()) {
             file_.open(options.transcript, std::ios::binary | std::ios::trunc);
-            if (!file_) throw std::runtime_error("cannot write the transcript " + options.transcript);
+            if (!file_)
+                throw std::runtime_error("cannot write the transcript " + options.transcript);
         }
     }
 
@@ -93,7 +96,7 @@ public:
         out.flush();
     }
 
-private:
+  private:
     using Outcome = std::variant<std::optional<InputEvent>, Mismatch>;
 
     [[noreturn]] void finish(int status, const std::string& line) {
@@ -115,8 +118,10 @@ private:
     }
 
     static std::optional<Mismatch> usable(HWND c, int id) {
-        if (!IsWindowVisible(c)) return Mismatch{"control " + std::to_string(id) + " visible", "it hidden"};
-        if (!IsWindowEnabled(c)) return Mismatch{"control " + std::to_string(id) + " enabled", "it disabled"};
+        if (!IsWindowVisible(c))
+            return Mismatch{"control " + std::to_string(id) + " visible", "it hidden"};
+        if (!IsWindowEnabled(c))
+            return Mismatch{"control " + std::to_string(id) + " enabled", "it disabled"};
         return std::nullopt;
     }
 
@@ -131,14 +136,19 @@ private:
         int index = -1;
         for (int i = 0; i < n && index < 0; ++i)
             if (list_box_text(list, i) == c.text) index = i;
-        if (index < 0) return Mismatch{"an item " + in_quotes(c.text) + " in list box " + std::to_string(c.number), "none"};
+        if (index < 0)
+            return Mismatch{
+                "an item " + in_quotes(c.text) + " in list box " + std::to_string(c.number),
+                "none"};
         // Scrolled into view first, as a user would.
         RECT item, client;
-        SendMessage(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+        SendMessage(list, LB_GETITEMRECT, static_cast<WPARAM>(index),
+                    reinterpret_cast<LPARAM>(&item));
         GetClientRect(list, &client);
         if (item.top < 0 || item.top + 8 >= client.bottom) {
             SendMessage(list, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
-            SendMessage(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+            SendMessage(list, LB_GETITEMRECT, static_cast<WPARAM>(index),
+                        reinterpret_cast<LPARAM>(&item));
         }
         am::click(list, POINT{item.left + 4, item.top + 8}, twice);
         return acted();
@@ -147,125 +157,138 @@ private:
     Outcome run(const ScriptCommand& c) {
         auto active = am::active_window();
         switch (c.op) {
-        case ScriptOp::Command: {
-            HWND frame = am::frame_window();
-            if (!frame) return Mismatch{"a frame window", "none"};
-            PostMessage(frame, WM_COMMAND, static_cast<WPARAM>(c.number), 0);
-            return acted();
-        }
-        case ScriptOp::Key: return std::optional<InputEvent>(c.key);
-        case ScriptOp::Type: {
-            auto found = control_in_active(c.number);
-            if (auto* m = std::get_if<Mismatch>(&found)) return *m;
-            HWND edit = std::get<HWND>(found);
-            if (!is_class(edit, "edit"))
-                return Mismatch{"an edit control " + std::to_string(c.number), "a window of another class"};
-            if (auto m = usable(edit, c.number)) return *m;
-            SetFocus(edit);
-            SendMessage(edit, EM_SETSEL, 0, MAKELONG(0, 0xFFFF));
-            if (c.text.empty()) SendMessage(edit, WM_CHAR, 8, 1);
-            for (char ch : c.text)
-                if (IsWindow(edit)) SendMessage(edit, WM_CHAR, static_cast<unsigned char>(ch), 1);
-            return acted();
-        }
-        case ScriptOp::Click: {
-            auto found = control_in_active(c.number);
-            if (auto* m = std::get_if<Mismatch>(&found)) return *m;
-            HWND control = std::get<HWND>(found);
-            if (auto m = usable(control, c.number)) return *m;
-            RECT r;
-            GetClientRect(control, &r);
-            am::click(control, POINT{r.right / 2, r.bottom / 2}, false);
-            return acted();
-        }
-        case ScriptOp::Pick: return pick(c, false);
-        case ScriptOp::DoubleClick: return pick(c, true);
-        case ScriptOp::Answer: {
-            if (active.kind != am::ActiveKind::MessageBox)
-                return Mismatch{"a message box", am::describe(active)};
-            int id = c.text == "ok" ? IDOK : IDCANCEL;
-            HWND button = GetDlgItem(active.hwnd, id);
-            if (!button) return Mismatch{"a button " + c.text + " in " + am::describe(active), "none"};
-            RECT r;
-            GetClientRect(button, &r);
-            am::click(button, POINT{r.right / 2, r.bottom / 2}, false);
-            return acted();
-        }
-        case ScriptOp::Insert: {
-            std::error_code ec;
-            if (!std::filesystem::is_directory(c.text, ec))
-                return Mismatch{"a host directory " + c.text, "none"};
-            set_drive(c.drive, std::filesystem::absolute(c.text, ec));
-            return acted();
-        }
-        case ScriptOp::ExpectDialog: {
-            bool dialog = active.kind == am::ActiveKind::ModalDialog ||
-                          active.kind == am::ActiveKind::ModelessDialog;
-            std::string name = dialog ? am::dialog_template_name(active.hwnd) : "";
-            if (!dialog || ResName(name).text().empty() || !ResName(name).matches(ResName(c.text)))
-                return Mismatch{"dialog " + c.text, am::describe(active)};
-            return acted();
-        }
-        case ScriptOp::ExpectMessage:
-            if (active.kind != am::ActiveKind::MessageBox || am::message_box_text(active.hwnd) != c.text)
-                return Mismatch{"message box " + in_quotes(c.text), am::describe(active)};
-            return acted();
-        case ScriptOp::ExpectText: {
-            HWND control = am::find_control(active.hwnd, c.number);
-            for (HWND top : am::top_level_windows()) {
-                if (control) break;
-                control = am::find_control(top, c.number);
+            case ScriptOp::Command: {
+                HWND frame = am::frame_window();
+                if (!frame) return Mismatch{"a frame window", "none"};
+                PostMessage(frame, WM_COMMAND, static_cast<WPARAM>(c.number), 0);
+                return acted();
             }
-            if (!control) return Mismatch{"a control " + std::to_string(c.number), "none"};
-            std::string text = control_text(control);
-            if (text != c.text) return Mismatch{"text " + in_quotes(c.text), "text " + in_quotes(text)};
-            return acted();
-        }
-        case ScriptOp::ExpectChecked:
-        case ScriptOp::ExpectUnchecked: {
-            auto found = control_in_active(c.number);
-            if (auto* m = std::get_if<Mismatch>(&found)) return *m;
-            bool checked = SendMessage(std::get<HWND>(found), BM_GETCHECK, 0, 0) != 0;
-            bool want = c.op == ScriptOp::ExpectChecked;
-            if (checked != want)
-                return Mismatch{std::string(want ? "checked" : "unchecked"),
-                                std::string(checked ? "checked" : "unchecked")};
-            return acted();
-        }
-        case ScriptOp::ExpectCaption: {
-            HWND frame = am::frame_window();
-            if (!frame) return Mismatch{"a frame window", "none"};
-            std::string caption = window_text(frame);
-            if (caption != c.text) return Mismatch{"caption " + in_quotes(c.text), "caption " + in_quotes(caption)};
-            return acted();
-        }
-        case ScriptOp::ExpectGrayed:
-        case ScriptOp::ExpectEnabled: {
-            HWND frame = am::frame_window();
-            UINT state = frame ? GetMenuState(GetMenu(frame), static_cast<UINT>(c.number), MF_BYCOMMAND)
-                               : static_cast<UINT>(-1);
-            if (state == static_cast<UINT>(-1))
-                return Mismatch{"menu command " + std::to_string(c.number) + " of the frame", "none"};
-            bool grayed = (state & MF_GRAYED) != 0;
-            bool enabled = !(state & (MF_GRAYED | MF_DISABLED));
-            if (c.op == ScriptOp::ExpectGrayed && !grayed)
-                return Mismatch{"grayed", enabled ? "enabled" : "disabled"};
-            if (c.op == ScriptOp::ExpectEnabled && !enabled)
-                return Mismatch{"enabled", grayed ? "grayed" : "disabled"};
-            return acted();
-        }
-        case ScriptOp::ExpectCursor: {
-            std::string name = cursor_name(GetCursor());
-            if (!ResName(name).matches(ResName(c.text)))
-                return Mismatch{"cursor " + c.text, "cursor " + (name.empty() ? "none" : name)};
-            return acted();
-        }
-        case ScriptOp::Screen: {
-            std::ofstream out(c.text, std::ios::binary | std::ios::trunc);
-            if (!out) return Mismatch{"a writable file " + c.text, "none"};
-            out << screen_surface().text();
-            return acted();
-        }
+            case ScriptOp::Key:
+                return std::optional<InputEvent>(c.key);
+            case ScriptOp::Type: {
+                auto found = control_in_active(c.number);
+                if (auto* m = std::get_if<Mismatch>(&found)) return *m;
+                HWND edit = std::get<HWND>(found);
+                if (!is_class(edit, "edit"))
+                    return Mismatch{"an edit control " + std::to_string(c.number),
+                                    "a window of another class"};
+                if (auto m = usable(edit, c.number)) return *m;
+                SetFocus(edit);
+                SendMessage(edit, EM_SETSEL, 0, MAKELONG(0, 0xFFFF));
+                if (c.text.empty()) SendMessage(edit, WM_CHAR, 8, 1);
+                for (char ch : c.text)
+                    if (IsWindow(edit))
+                        SendMessage(edit, WM_CHAR, static_cast<unsigned char>(ch), 1);
+                return acted();
+            }
+            case ScriptOp::Click: {
+                auto found = control_in_active(c.number);
+                if (auto* m = std::get_if<Mismatch>(&found)) return *m;
+                HWND control = std::get<HWND>(found);
+                if (auto m = usable(control, c.number)) return *m;
+                RECT r;
+                GetClientRect(control, &r);
+                am::click(control, POINT{r.right / 2, r.bottom / 2}, false);
+                return acted();
+            }
+            case ScriptOp::Pick:
+                return pick(c, false);
+            case ScriptOp::DoubleClick:
+                return pick(c, true);
+            case ScriptOp::Answer: {
+                if (active.kind != am::ActiveKind::MessageBox)
+                    return Mismatch{"a message box", am::describe(active)};
+                int id = c.text == "ok" ? IDOK : IDCANCEL;
+                HWND button = GetDlgItem(active.hwnd, id);
+                if (!button)
+                    return Mismatch{"a button " + c.text + " in " + am::describe(active), "none"};
+                RECT r;
+                GetClientRect(button, &r);
+                am::click(button, POINT{r.right / 2, r.bottom / 2}, false);
+                return acted();
+            }
+            case ScriptOp::Insert: {
+                std::error_code ec;
+                if (!std::filesystem::is_directory(c.text, ec))
+                    return Mismatch{"a host directory " + c.text, "none"};
+                set_drive(c.drive, std::filesystem::absolute(c.text, ec));
+                return acted();
+            }
+            case ScriptOp::ExpectDialog: {
+                bool dialog = active.kind == am::ActiveKind::ModalDialog ||
+                              active.kind == am::ActiveKind::ModelessDialog;
+                std::string name = dialog ? am::dialog_template_name(active.hwnd) : "";
+                if (!dialog || ResName(name).text().empty() ||
+                    !ResName(name).matches(ResName(c.text)))
+                    return Mismatch{"dialog " + c.text, am::describe(active)};
+                return acted();
+            }
+            case ScriptOp::ExpectMessage:
+                if (active.kind != am::ActiveKind::MessageBox ||
+                    am::message_box_text(active.hwnd) != c.text)
+                    return Mismatch{"message box " + in_quotes(c.text), am::describe(active)};
+                return acted();
+            case ScriptOp::ExpectText: {
+                HWND control = am::find_control(active.hwnd, c.number);
+                for (HWND top : am::top_level_windows()) {
+                    if (control) break;
+                    control = am::find_control(top, c.number);
+                }
+                if (!control) return Mismatch{"a control " + std::to_string(c.number), "none"};
+                std::string text = control_text(control);
+                if (text != c.text)
+                    return Mismatch{"text " + in_quotes(c.text), "text " + in_quotes(text)};
+                return acted();
+            }
+            case ScriptOp::ExpectChecked:
+            case ScriptOp::ExpectUnchecked: {
+                auto found = control_in_active(c.number);
+                if (auto* m = std::get_if<Mismatch>(&found)) return *m;
+                bool checked = SendMessage(std::get<HWND>(found), BM_GETCHECK, 0, 0) != 0;
+                bool want = c.op == ScriptOp::ExpectChecked;
+                if (checked != want)
+                    return Mismatch{std::string(want ? "checked" : "unchecked"),
+                                    std::string(checked ? "checked" : "unchecked")};
+                return acted();
+            }
+            case ScriptOp::ExpectCaption: {
+                HWND frame = am::frame_window();
+                if (!frame) return Mismatch{"a frame window", "none"};
+                std::string caption = window_text(frame);
+                if (caption != c.text)
+                    return Mismatch{"caption " + in_quotes(c.text),
+                                    "caption " + in_quotes(caption)};
+                return acted();
+            }
+            case ScriptOp::ExpectGrayed:
+            case ScriptOp::ExpectEnabled: {
+                HWND frame = am::frame_window();
+                UINT state =
+                    frame ? GetMenuState(GetMenu(frame), static_cast<UINT>(c.number), MF_BYCOMMAND)
+                          : static_cast<UINT>(-1);
+                if (state == static_cast<UINT>(-1))
+                    return Mismatch{"menu command " + std::to_string(c.number) + " of the frame",
+                                    "none"};
+                bool grayed = (state & MF_GRAYED) != 0;
+                bool enabled = !(state & (MF_GRAYED | MF_DISABLED));
+                if (c.op == ScriptOp::ExpectGrayed && !grayed)
+                    return Mismatch{"grayed", enabled ? "enabled" : "disabled"};
+                if (c.op == ScriptOp::ExpectEnabled && !enabled)
+                    return Mismatch{"enabled", grayed ? "grayed" : "disabled"};
+                return acted();
+            }
+            case ScriptOp::ExpectCursor: {
+                std::string name = cursor_name(GetCursor());
+                if (!ResName(name).matches(ResName(c.text)))
+                    return Mismatch{"cursor " + c.text, "cursor " + (name.empty() ? "none" : name)};
+                return acted();
+            }
+            case ScriptOp::Screen: {
+                std::ofstream out(c.text, std::ios::binary | std::ios::trunc);
+                if (!out) return Mismatch{"a writable file " + c.text, "none"};
+                out << screen_surface().text();
+                return acted();
+            }
         }
         return acted();
     }

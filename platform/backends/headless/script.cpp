@@ -40,14 +40,30 @@ struct KeyName {
 };
 
 constexpr KeyName key_names[] = {
-    {"F1", Key::F1, 0},       {"F2", Key::F2, 0},         {"F3", Key::F3, 0},
-    {"F4", Key::F4, 0},       {"F5", Key::F5, 0},         {"F6", Key::F6, 0},
-    {"F7", Key::F7, 0},       {"F8", Key::F8, 0},         {"F9", Key::F9, 0},
-    {"F10", Key::F10, 0},     {"F11", Key::F11, 0},       {"F12", Key::F12, 0},
-    {"ESC", Key::Escape, 0},  {"ENTER", Key::Enter, 0},   {"TAB", Key::Tab, 0},
-    {"SPACE", Key::Character, U' '}, {"UP", Key::Up, 0},  {"DOWN", Key::Down, 0},
-    {"LEFT", Key::Left, 0},   {"RIGHT", Key::Right, 0},   {"HOME", Key::Home, 0},
-    {"END", Key::End, 0},     {"BACKSPACE", Key::Backspace, 0}, {"DELETE", Key::Delete, 0},
+    {"F1", Key::F1, 0},
+    {"F2", Key::F2, 0},
+    {"F3", Key::F3, 0},
+    {"F4", Key::F4, 0},
+    {"F5", Key::F5, 0},
+    {"F6", Key::F6, 0},
+    {"F7", Key::F7, 0},
+    {"F8", Key::F8, 0},
+    {"F9", Key::F9, 0},
+    {"F10", Key::F10, 0},
+    {"F11", Key::F11, 0},
+    {"F12", Key::F12, 0},
+    {"ESC", Key::Escape, 0},
+    {"ENTER", Key::Enter, 0},
+    {"TAB", Key::Tab, 0},
+    {"SPACE", Key::Character, U' '},
+    {"UP", Key::Up, 0},
+    {"DOWN", Key::Down, 0},
+    {"LEFT", Key::Left, 0},
+    {"RIGHT", Key::Right, 0},
+    {"HOME", Key::Home, 0},
+    {"END", Key::End, 0},
+    {"BACKSPACE", Key::Backspace, 0},
+    {"DELETE", Key::Delete, 0},
 };
 
 }  // namespace
@@ -56,9 +72,9 @@ std::optional<KeyEvent> parse_key(std::string_view word) {
     KeyEvent e;
     for (bool more = true; more;) {
         more = false;
-        for (auto [prefix, flag] : {std::pair{"shift+", &e.mods.shift},
-                                    std::pair{"ctrl+", &e.mods.ctrl},
-                                    std::pair{"alt+", &e.mods.alt}}) {
+        for (auto [prefix, flag] :
+             {std::pair{"shift+", &e.mods.shift}, std::pair{"ctrl+", &e.mods.ctrl},
+              std::pair{"alt+", &e.mods.alt}}) {
             std::string_view p(prefix);
             if (word.size() > p.size() && same_word(word.substr(0, p.size()), p)) {
                 *flag = true;
@@ -131,7 +147,8 @@ std::variant<std::vector<ScriptCommand>, ScriptError> parse_script(std::string_v
         } else if (verb == "dblclick") {
             error = id_then_text(ScriptOp::DoubleClick);
         } else if (verb == "answer") {
-            if (rest != "ok" && rest != "cancel") return fail("expected answer ok or answer cancel");
+            if (rest != "ok" && rest != "cancel")
+                return fail("expected answer ok or answer cancel");
             c.op = ScriptOp::Answer;
             c.text = rest;
         } else if (verb == "insert") {

@@ -44,8 +44,8 @@
 
 namespace kvt {
 
-using WINMAIN = std::function<int(HINSTANCE instance, HINSTANCE previous, LPSTR command_line,
-                                  int show)>;
+using WINMAIN =
+    std::function<int(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show)>;
 
 struct Program {
     std::string name;  // "ORBANEX": the module name, and the name copies are counted by

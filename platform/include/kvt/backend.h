@@ -59,10 +59,10 @@ namespace kvt {
 // ---- The surface ---------------------------------------------------------------------------
 
 struct Cell {
-    char32_t ch = U' ';           // a Unicode code point; line-drawing characters frame windows
+    char32_t ch = U' ';  // a Unicode code point; line-drawing characters frame windows
     COLORREF fg = RGB(0, 0, 0);
     COLORREF bg = RGB(255, 255, 255);
-    bool underline = false;       // marks a mnemonic letter ("&Yes" shows Y underlined)
+    bool underline = false;  // marks a mnemonic letter ("&Yes" shows Y underlined)
     friend bool operator==(const Cell&, const Cell&) = default;
 };
 
@@ -79,7 +79,7 @@ struct CellSize {
 };
 
 class Surface {
-public:
+  public:
     Surface() : Surface(CellSize{}) {}
     explicit Surface(CellSize size);
 
@@ -116,7 +116,7 @@ public:
     // Every row, each ended by a line feed.
     std::string text() const;
 
-private:
+  private:
     std::size_t index(int col, int row) const {
         return static_cast<std::size_t>(row) * static_cast<std::size_t>(size_.cols) +
                static_cast<std::size_t>(col);
@@ -131,9 +131,32 @@ private:
 
 enum class Key {
     Character,  // see KeyEvent::ch
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-    Escape, Enter, Tab, Backspace, Delete, Insert,
-    Up, Down, Left, Right, Home, End, PageUp, PageDown,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    Escape,
+    Enter,
+    Tab,
+    Backspace,
+    Delete,
+    Insert,
+    Up,
+    Down,
+    Left,
+    Right,
+    Home,
+    End,
+    PageUp,
+    PageDown,
 };
 
 struct Modifiers {
@@ -168,7 +191,7 @@ using InputEvent = std::variant<KeyEvent, MouseEvent, ResizeEvent>;
 // ---- The backend ---------------------------------------------------------------------------
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
 
     // The surface size to start with.

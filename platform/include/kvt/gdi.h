@@ -20,8 +20,8 @@
 #pragma once
 
 #include <kvt/backend.h>
-#include <kvt/windef.h>
 #include <kvt/winconst.h>
+#include <kvt/windef.h>
 
 #include <functional>
 #include <optional>
@@ -88,8 +88,8 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);  // brushes and fonts; fonts chang
 
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
-BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, const char* text,
-                UINT count, const int* dx = nullptr);
+BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, const char* text, UINT count,
+                const int* dx = nullptr);
 BOOL TextOut(HDC dc, int x, int y, const char* text, int count);
 DWORD GetTextExtent(HDC dc, const char* text, int count);  // MAKELONG(width, height)
 // Lines of text in a rectangle: DT_LEFT/DT_CENTER/DT_RIGHT, DT_VCENTER with DT_SINGLELINE,

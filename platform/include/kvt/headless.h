@@ -48,19 +48,34 @@ std::unique_ptr<Backend> make_headless_backend(const HeadlessOptions& options);
 // ---- The script language, for the backend and its tests -----------------------------------
 
 enum class ScriptOp {
-    Command, Key, Type, Click, Pick, DoubleClick, Answer, Insert,
-    ExpectDialog, ExpectMessage, ExpectText, ExpectChecked, ExpectUnchecked, ExpectCaption,
-    ExpectGrayed, ExpectEnabled, ExpectCursor, Screen,
+    Command,
+    Key,
+    Type,
+    Click,
+    Pick,
+    DoubleClick,
+    Answer,
+    Insert,
+    ExpectDialog,
+    ExpectMessage,
+    ExpectText,
+    ExpectChecked,
+    ExpectUnchecked,
+    ExpectCaption,
+    ExpectGrayed,
+    ExpectEnabled,
+    ExpectCursor,
+    Screen,
 };
 
 struct ScriptCommand {
     int line = 0;
     std::string source;  // the line as written
     ScriptOp op = ScriptOp::Command;
-    int number = 0;      // N or ID
-    std::string text;    // TEXT, NAME, DIR, FILE, or "ok"/"cancel"
-    char drive = 0;      // for insert
-    KeyEvent key;        // for key
+    int number = 0;    // N or ID
+    std::string text;  // TEXT, NAME, DIR, FILE, or "ok"/"cancel"
+    char drive = 0;    // for insert
+    KeyEvent key;      // for key
 };
 
 struct ScriptError {

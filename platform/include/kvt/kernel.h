@@ -87,6 +87,12 @@ std::vector<int> existing_drives();
 // True when `name` matches the DOS wildcard `pattern`, without regard to case.
 bool dos_wildcard_match(std::string_view pattern, std::string_view name);
 
+// Makes the directory of a listing spec current, as the directory list calls do: "C:\DIR\*.DAT"
+// selects C:\DIR with the pattern "*.DAT"; a spec naming a directory selects it with "*.*"; a bare
+// pattern keeps the current directory. Returns false (and changes nothing) when the directory or
+// drive is not valid. `pattern` receives the file pattern when given.
+bool select_listing_directory(std::string_view spec, std::string* pattern = nullptr);
+
 // DOS services; drive numbers count 0 for A:.
 int GETCURRENTDRIVE();
 void SETCURRENTDRIVE(int drive);
@@ -146,6 +152,7 @@ HFILE _lcreat(const char* name, int attributes);
 constexpr UINT GMEM_FIXED = 0x0000;
 constexpr UINT GMEM_MOVEABLE = 0x0002;
 constexpr UINT GMEM_ZEROINIT = 0x0040;
+constexpr UINT GMEM_DDESHARE = 0x2000;  // every block can be handed to another window here
 constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
 
 HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);  // 0 on failure

@@ -15,12 +15,12 @@
 //   res.menus.push_back({"DemoMenu", {
 //       popup("&File", {item("&Open...\tCtrl+O", 101), separator(), item("E&xit", 105)}),
 //       item("&Help", 400)}});
-//   res.accelerators.push_back({"Keys", {{FVIRTKEY | FCONTROL, 'O', 101}, {FVIRTKEY, VK_F1, 400}}});
-//   res.cursors = {"HelpCursor"};
+//   res.accelerators.push_back({"Keys", {{FVIRTKEY | FCONTROL, 'O', 101}, {FVIRTKEY, VK_F1,
+//   400}}}); res.cursors = {"HelpCursor"};
 #pragma once
 
-#include <kvt/windef.h>
 #include <kvt/winconst.h>
+#include <kvt/windef.h>
 
 #include <map>
 #include <string>
@@ -31,7 +31,7 @@ namespace kvt {
 
 // The name of a resource: a text or a number.
 class ResName {
-public:
+  public:
     ResName() = default;
     ResName(const char* name) : valid_(name != nullptr), name_(name ? name : "") {}
     ResName(std::string name) : valid_(true), name_(std::move(name)) {}
@@ -45,13 +45,15 @@ public:
     std::string text() const { return is_number() ? std::to_string(number_) : name_; }
     bool matches(const ResName& other) const;
 
-private:
+  private:
     bool valid_ = false;
     std::string name_;
     int number_ = -1;
 };
 
-inline ResName MAKEINTRESOURCE(int number) { return ResName(number); }
+inline ResName MAKEINTRESOURCE(int number) {
+    return ResName(number);
+}
 
 struct DialogItemTemplate {
     int id = 0;
@@ -64,10 +66,17 @@ struct DialogItemTemplate {
 struct DialogTemplate {
     DialogTemplate() = default;
     DialogTemplate(ResName name, std::string caption, DWORD style, int x, int y, int cx, int cy,
-                   std::vector<DialogItemTemplate> items, std::string font = {},
-                   int font_size = 0)
-        : name(std::move(name)), caption(std::move(caption)), style(style), x(x), y(y), cx(cx),
-          cy(cy), items(std::move(items)), font(std::move(font)), font_size(font_size) {}
+                   std::vector<DialogItemTemplate> items, std::string font = {}, int font_size = 0)
+        : name(std::move(name)),
+          caption(std::move(caption)),
+          style(style),
+          x(x),
+          y(y),
+          cx(cx),
+          cy(cy),
+          items(std::move(items)),
+          font(std::move(font)),
+          font_size(font_size) {}
 
     ResName name;
     std::string caption;
@@ -81,7 +90,7 @@ struct DialogTemplate {
 struct MenuItemTemplate {
     std::string text;  // "&Open...\tCtrl+O": the text after a tab is shown at the right
     UINT id = 0;
-    UINT flags = 0;    // MF_GRAYED, MF_DISABLED, MF_CHECKED, MF_SEPARATOR
+    UINT flags = 0;                       // MF_GRAYED, MF_DISABLED, MF_CHECKED, MF_SEPARATOR
     std::vector<MenuItemTemplate> items;  // a popup when not empty
 };
 
@@ -91,7 +100,9 @@ inline MenuItemTemplate item(std::string text, UINT id, UINT flags = 0) {
 inline MenuItemTemplate popup(std::string text, std::vector<MenuItemTemplate> items) {
     return MenuItemTemplate{std::move(text), 0, MF_POPUP, std::move(items)};
 }
-inline MenuItemTemplate separator() { return MenuItemTemplate{"", 0, MF_SEPARATOR, {}}; }
+inline MenuItemTemplate separator() {
+    return MenuItemTemplate{"", 0, MF_SEPARATOR, {}};
+}
 
 struct MenuTemplate {
     ResName name;

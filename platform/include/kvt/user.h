@@ -38,8 +38,8 @@
 #include <kvt/gdi.h>
 #include <kvt/kernel.h>
 #include <kvt/resources.h>
-#include <kvt/windef.h>
 #include <kvt/winconst.h>
+#include <kvt/windef.h>
 
 #include <functional>
 #include <memory>
@@ -113,12 +113,11 @@ int GetClassName(HWND hwnd, char* buffer, int size);
 // For a child, `menu` is the control id. Returns 0 when the class is unknown or WM_NCCREATE or
 // WM_CREATE refused. WM_NCCREATE, WM_CREATE, WM_SIZE and WM_MOVE reach the procedure before
 // this returns.
-HWND CreateWindow(const char* class_name, const char* title, DWORD style, int x, int y,
-                  int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
-                  void* param);
-HWND CreateWindowEx(DWORD ex_style, const char* class_name, const char* title, DWORD style,
-                    int x, int y, int width, int height, HWND parent, HMENU menu,
-                    HINSTANCE instance, void* param);
+HWND CreateWindow(const char* class_name, const char* title, DWORD style, int x, int y, int width,
+                  int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
+HWND CreateWindowEx(DWORD ex_style, const char* class_name, const char* title, DWORD style, int x,
+                    int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                    void* param);
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
 BOOL IsWindowVisible(HWND hwnd);
@@ -166,7 +165,8 @@ int GetDlgCtrlID(HWND hwnd);
 
 // ---- The queue -----------------------------------------------------------------------------
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);  // 0xFFFF: every top-level window
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam,
+                    LPARAM lParam);  // 0xFFFF: every top-level window
 void PostQuitMessage(int exit_code);
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove);
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last);  // FALSE for WM_QUIT
@@ -299,7 +299,8 @@ using StandIn = std::function<UINT(std::string_view command_line, int show)>;
 // Our own: makes WinExec start `start` for the program `name` ("PROGMAN"; matched without
 // regard to case, a directory or ".EXE" ignored).
 void register_standin(std::string name, StandIn start);
-using HelpHandler = std::function<BOOL(HWND owner, std::string_view file, UINT command, DWORD data)>;
+using HelpHandler =
+    std::function<BOOL(HWND owner, std::string_view file, UINT command, DWORD data)>;
 void set_help_handler(HelpHandler handler);
 
 // ---- Running the window system -------------------------------------------------------------

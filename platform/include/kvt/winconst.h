@@ -126,8 +126,8 @@ constexpr DWORD WS_GROUP = 0x00020000;
 constexpr DWORD WS_TABSTOP = 0x00010000;
 constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
 constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
-constexpr DWORD WS_OVERLAPPEDWINDOW = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
-                                      WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+constexpr DWORD WS_OVERLAPPEDWINDOW =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 constexpr DWORD WS_POPUPWINDOW = WS_POPUP | WS_BORDER | WS_SYSMENU;
 
 constexpr int CW_USEDEFAULT = -32768;  // 0x8000 as a 16-bit coordinate
@@ -226,7 +226,8 @@ constexpr WORD LBN_KILLFOCUS = 5;
 
 // ---- Control messages ----------------------------------------------------------------------
 constexpr UINT EM_GETSEL = 0x00B0;  // returns MAKELONG(start, end)
-constexpr UINT EM_SETSEL = 0x00B1;  // lParam MAKELONG(start, end); an end of 0xFFFF or -1 means the end
+constexpr UINT EM_SETSEL =
+    0x00B1;  // lParam MAKELONG(start, end); an end of 0xFFFF or -1 means the end
 constexpr UINT EM_GETMODIFY = 0x00B8;
 constexpr UINT EM_SETMODIFY = 0x00B9;
 constexpr UINT EM_LINELENGTH = 0x00C1;

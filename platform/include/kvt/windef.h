@@ -33,18 +33,28 @@ using COLORREF = DWORD;
 constexpr COLORREF RGB(int r, int g, int b) {
     return static_cast<COLORREF>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
-constexpr int GetRValue(COLORREF c) { return static_cast<int>(c & 0xFF); }
-constexpr int GetGValue(COLORREF c) { return static_cast<int>((c >> 8) & 0xFF); }
-constexpr int GetBValue(COLORREF c) { return static_cast<int>((c >> 16) & 0xFF); }
+constexpr int GetRValue(COLORREF c) {
+    return static_cast<int>(c & 0xFF);
+}
+constexpr int GetGValue(COLORREF c) {
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+constexpr int GetBValue(COLORREF c) {
+    return static_cast<int>((c >> 16) & 0xFF);
+}
 
-constexpr WORD LOWORD(LPARAM l) { return static_cast<WORD>(static_cast<std::uint64_t>(l) & 0xFFFF); }
+constexpr WORD LOWORD(LPARAM l) {
+    return static_cast<WORD>(static_cast<std::uint64_t>(l) & 0xFFFF);
+}
 constexpr WORD HIWORD(LPARAM l) {
     return static_cast<WORD>((static_cast<std::uint64_t>(l) >> 16) & 0xFFFF);
 }
 constexpr LPARAM MAKELONG(WORD low, WORD high) {
     return static_cast<LPARAM>(static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16));
 }
-constexpr LPARAM MAKELPARAM(WORD low, WORD high) { return MAKELONG(low, high); }
+constexpr LPARAM MAKELPARAM(WORD low, WORD high) {
+    return MAKELONG(low, high);
+}
 
 struct POINT {
     int x = 0;

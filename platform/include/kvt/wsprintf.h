@@ -20,12 +20,11 @@
 namespace kvt {
 
 class WsArg {
-public:
+  public:
     enum class Kind { Signed, Unsigned, Text };
 
     template <typename T>
-        requires std::is_integral_v<T>
-    WsArg(T v) {
+    requires std::is_integral_v<T> WsArg(T v) {
         if constexpr (std::is_signed_v<T>) {
             kind_ = Kind::Signed;
             signed_ = static_cast<long long>(v);
@@ -35,8 +34,7 @@ public:
         }
     }
     template <typename T>
-        requires std::is_enum_v<T>
-    WsArg(T v) : WsArg(static_cast<std::underlying_type_t<T>>(v)) {}
+    requires std::is_enum_v<T> WsArg(T v) : WsArg(static_cast<std::underlying_type_t<T>>(v)) {}
     WsArg(const char* s) : kind_(Kind::Text), text_(s ? s : "") {}
     WsArg(char* s) : WsArg(static_cast<const char*>(s)) {}
     WsArg(const std::string& s) : kind_(Kind::Text), text_(s) {}
@@ -47,7 +45,7 @@ public:
     unsigned long long as_unsigned() const;
     std::string_view text() const { return kind_ == Kind::Text ? text_ : std::string_view(); }
 
-private:
+  private:
     Kind kind_ = Kind::Signed;
     long long signed_ = 0;
     unsigned long long unsigned_ = 0;

@@ -2,6 +2,7 @@
 #include <support/temp_machine.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using kvt::test::TempMachine;
@@ -68,6 +69,31 @@ TEST(DosPaths, LookupIgnoresCaseAndNewNamesKeepTheirSpelling) {
     EXPECT_EQ(*kvt::host_path("C:\\..\\..\\..\\x"), c / "x");
     // A drive with no mapping does not exist.
     EXPECT_FALSE(kvt::host_path("Q:\\X").has_value());
+}
+
+// Lookups remember directory listings; a change made outside the kernel must still be seen, and
+// so must the kernel's own creations and deletions.
+TEST(DosPaths, LookupSeesChangesMadeInsideAndOutside) {
+    TempMachine m;
+    auto c = m.map_drive('C', "c");
+    write_file(c / "D" / "first", "");
+    ::usleep(80000);
+    EXPECT_EQ(*kvt::host_path("C:\\D\\FIRST"), c / "D" / "first");  // the listing is kept now
+    write_file(c / "D" / "Outside", "");
+    EXPECT_EQ(*kvt::host_path("C:\\D\\OUTSIDE"), c / "D" / "Outside");
+
+    kvt::OFSTRUCT of;
+    kvt::_lclose(kvt::OpenFile("C:\\D\\made.txt", &of, kvt::OF_CREATE));
+    EXPECT_EQ(*kvt::host_path("C:\\D\\MADE.TXT"), c / "D" / "made.txt");
+    kvt::_lclose(kvt::OpenFile("C:\\D\\MADE.TXT", &of, kvt::OF_CREATE));  // the same file again
+    EXPECT_FALSE(fs::exists(c / "D" / "MADE.TXT"));
+    EXPECT_GT(kvt::OpenFile("C:\\D\\MADE.TXT", &of, kvt::OF_DELETE), 0);
+    EXPECT_EQ(*kvt::host_path("C:\\D\\MADE.TXT"), c / "D" / "MADE.TXT");  // gone: as written
+
+    ASSERT_EQ(kvt::DOSMKDIR("C:\\D\\Sub"), 0);
+    kvt::_lclose(kvt::OpenFile("C:\\D\\SUB\\x.dat", &of, kvt::OF_CREATE));
+    EXPECT_TRUE(fs::exists(c / "D" / "Sub" / "x.dat"));
+    EXPECT_EQ(*kvt::host_path("C:\\D\\SUB\\X.DAT"), c / "D" / "Sub" / "x.dat");
 }
 
 TEST(DosPaths, DriveLinksUnderDosdevices) {
@@ -155,6 +181,36 @@ TEST(DosServices, ResultsOfChdirMkdirAndDrives) {
     kvt::SETCURRENTDRIVE(16);  // Q: has no disk
     EXPECT_EQ(kvt::GETCURRENTDRIVE(), 3);
     EXPECT_EQ(kvt::current_directory(2), "C:\\old");  // each drive keeps its own
+}
+
+TEST(DosServices, ListingSpecSelectsItsDirectory) {
+    TempMachine m;
+    auto c = m.map_drive('C', "c");
+    m.map_drive('D', "d");
+    fs::create_directories(c / "VORTANE" / "DATA");
+    struct Case {
+        const char* spec;
+        bool ok;
+        const char* dir;      // current directory afterwards
+        const char* pattern;  // pattern returned
+    } cases[] = {
+        {"C:\\VORTANE\\*.*", true, "C:\\VORTANE", "*.*"},
+        {"DATA\\*.DAT", true, "C:\\VORTANE\\DATA", "*.DAT"},
+        {"C:\\VORTANE", true, "C:\\VORTANE", "*.*"},
+        {"*.TXT", true, "C:\\VORTANE", "*.TXT"},
+        {"C:\\MISSING\\*.*", false, "C:\\VORTANE", ""},
+        {"Q:\\*.*", false, "C:\\VORTANE", ""},
+        {"D:*.*", true, "D:\\", "*.*"},
+        {"C:", true, "C:\\VORTANE", "*.*"},
+    };
+    for (const auto& tc : cases) {
+        std::string pattern;
+        EXPECT_EQ(kvt::select_listing_directory(tc.spec, &pattern), tc.ok) << tc.spec;
+        EXPECT_EQ(kvt::current_directory(), tc.dir) << tc.spec;
+        if (tc.ok) {
+            EXPECT_EQ(pattern, tc.pattern) << tc.spec;
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,6 @@
+A.EXE
+B.EXE
+C
+..\\OUT.EXE
+C:X
+LAST

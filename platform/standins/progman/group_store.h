@@ -1,0 +1,53 @@
+// Program Manager's groups as a Linux desktop shows them.
+//
+// A group is a submenu of the applications menu: a menu file in applications-merged that
+// includes the group's entries, and a directory entry that gives the submenu its name. An item
+// is a desktop entry named after its title that starts its program (see item_launch.h). Every
+// file is written whole and renamed into place.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "progman/desktop_paths.h"
+#include "progman/item_launch.h"
+
+namespace kvt::progman {
+
+class GroupStore {
+  public:
+    GroupStore(DesktopPaths paths, ProgramFinder finder, std::string kvt_home = {})
+        : paths_(std::move(paths)), finder_(std::move(finder)), kvt_home_(std::move(kvt_home)) {}
+    // The desktop of the user, our programs beside the running one or on PATH, and KVT_HOME.
+    static GroupStore from_environment();
+
+    // Makes the group, or keeps it with its items when it exists. False (with last_error())
+    // when the name is empty or a file cannot be written.
+    bool create_group(std::string_view name);
+
+    // Adds the item to the group, replacing an item of the same title. An empty title takes
+    // the program's file name without its extension, as Program Manager did. False (with
+    // last_error()) when the command line is empty or a file cannot be written.
+    bool add_item(std::string_view group, std::string_view command_line, std::string_view title);
+
+    const std::string& last_error() const { return error_; }
+    const DesktopPaths& paths() const { return paths_; }
+
+    std::filesystem::path menu_file(std::string_view group) const;
+    std::filesystem::path directory_file(std::string_view group) const;
+    // The entry of an item with its title as add_item settled it.
+    std::filesystem::path item_file(std::string_view group, std::string_view title) const;
+
+  private:
+    bool write_directory_entry(std::string_view group);
+    bool write_menu(std::string_view group);
+    bool refuse(std::string why);
+
+    DesktopPaths paths_;
+    ProgramFinder finder_;
+    std::string kvt_home_;
+    std::string error_;
+};
+
+}  // namespace kvt::progman

@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+#include <support/temp_machine.h>
+
+#include "disks/disk_copy.h"
+#include "recording_disk_ui.h"
+
+#include <kvt/kernel.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+
+namespace fs = std::filesystem;
+using kvt::test::read_file;
+using kvt::test::RecordingDiskUi;
+using kvt::test::TempMachine;
+using kvt::test::write_file;
+using namespace kvt::installer;
+
+namespace {
+
+std::string copying(const std::string& path) {
+    return "Copying " + path + std::string(16, ' ');
+}
+std::string error(const std::string& path) {
+    return "Error Copying File... " + path;
+}
+
+std::string pattern(std::size_t size, unsigned seed = 1) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 131 + seed * 7 + i / 251) & 0xFF);
+    return bytes;
+}
+
+// Drive A: holds the disk, drive C: the installation; the table is that of an installation
+// into C:\VORTANE.
+class Copy : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        a_ = machine_.map_drive('A', "a");
+        c_ = machine_.map_drive('C', "c");
+    }
+    void on_disk(const std::string& name, const std::string& bytes) {
+        write_file(a_ / name, bytes);
+    }
+    int copy(int disk, unsigned range, bool keep_ini = false, int rows = install_rows) {
+        return copy_disk("A:", disk, rows, range, keep_ini, dirs_, ui_);
+    }
+    fs::path installed(const std::string& relative) const { return c_ / relative; }
+
+    TempMachine machine_;
+    fs::path a_, c_;
+    DirectoryTable dirs_ = {"C:\\WINDOWS", "C:\\VORTANE",       "C:\\VORTANE\\DATA", "C:\\VORTANE",
+                            "C:\\BIN",     "C:\\VORTANE\\DATA", "C:\\VORTANE\\SYS"};
+    RecordingDiskUi ui_;
+};
+
+TEST_F(Copy, ProgressOfADiskInOrder) {
+    on_disk("WINDOWS.LS1", "W.DLL\r\n");
+    on_disk("KVT.LS1", "GOOD.EXE\r\nMISSING.EXE\r\nkvt.ini\r\nNEXT.DAT");
+    on_disk("W.DLL", "w");
+    on_disk("GOOD.EXE", "good");
+    on_disk("KVT.INI", "[KVT]\r\n");
+    on_disk("NEXT.DAT", "next");
+
+    EXPECT_EQ(copy(1, 7, /*keep_ini=*/true), 1);
+    std::vector<std::string> want = {
+        "text 4001 Copying Disk Number #1",
+        "range 7",
+        "pos 0",
+        "begin wait",
+        "text 4003 " + copying("A:\\W.DLL"),
+        "delta 1",
+        "text 4003 " + copying("A:\\GOOD.EXE"),
+        "delta 1",
+        "text 4003 " + error("A:\\MISSING.EXE"),
+        "text 4003 " + copying("A:\\NEXT.DAT"),
+        "delta 1",
+        "end wait",
+        "range 7",
+        "pos 0",
+    };
+    EXPECT_EQ(ui_.calls, want);
+    EXPECT_EQ(read_file(installed("WINDOWS/W.DLL")), "w");
+    EXPECT_EQ(read_file(installed("VORTANE/GOOD.EXE")), "good");
+    EXPECT_EQ(read_file(installed("VORTANE/NEXT.DAT")), "next");
+    EXPECT_FALSE(fs::exists(installed("VORTANE/MISSING.EXE")));
+    EXPECT_FALSE(fs::exists(installed("VORTANE/KVT.INI")));
+    // Rows without a list on this disk are still made.
+    for (const char* dir : {"VORTANE/DATA", "BIN", "VORTANE/SYS"})
+        EXPECT_TRUE(fs::is_directory(installed(dir))) << dir;
+    // The copy leaves the last row's directory current.
+    EXPECT_EQ(kvt::current_directory(), "C:\\VORTANE\\SYS");
+}
+
+TEST_F(Copy, KvtIniIsCopiedUnlessKept) {
+    for (const char* listed : {"KVT.INI", "Kvt.Ini"}) {
+        for (bool keep : {false, true}) {
+            fs::remove_all(c_ / "WINDOWS");
+            on_disk("WINDOWS.LS1", std::string(listed) + "\r\nAFTER.DLL\r\n");
+            on_disk("KVT.INI", "from the disk");
+            on_disk("AFTER.DLL", "after");
+            ui_.calls.clear();
+            EXPECT_EQ(copy(1, 2, keep), 1);
+            EXPECT_EQ(fs::exists(installed("WINDOWS/KVT.INI")) ||
+                          fs::exists(installed("WINDOWS/Kvt.Ini")),
+                      !keep)
+                << listed << (keep ? " kept" : " replaced");
+            EXPECT_EQ(read_file(installed("WINDOWS/AFTER.DLL")), "after");
+            EXPECT_EQ(ui_.count("delta 1"), keep ? 1 : 2) << "a kept KVT.INI is not counted";
+        }
+    }
+}
+
+TEST_F(Copy, NamesThatLeaveTheDirectoryAreRefused) {
+    std::string overlong(list_name_limit + 1, 'L');
+    std::vector<std::string> refused = {
+        "..\\OUT.EXE", "SUB\\..\\..\\OUT.EXE", ".. \\OUT.EXE",
+        "../OUT.EXE",  "\\ROOT.EXE",           "/ROOT.EXE",
+        "C:OUT.EXE",   "A:\\ROOT.EXE",
+    };
+    std::string list;
+    for (const auto& n : refused) list += n + "\r\n";
+    list += overlong + "\r\nFINE.EXE\r\n";
+    on_disk("KVT.LS1", list);
+    // Every name would find a file if it were tried.
+    on_disk("OUT.EXE", "out");
+    on_disk("ROOT.EXE", "root");
+    on_disk(overlong.substr(0, list_name_limit), "cut");
+    on_disk("FINE.EXE", "fine");
+    fs::create_directories(a_ / "SUB");
+
+    EXPECT_EQ(copy(1, 10), 1);
+    std::vector<std::string> want;
+    for (const auto& n : refused) want.push_back(error("A:\\" + n));
+    want.push_back(error("A:\\" + overlong.substr(0, list_name_limit)));
+    want.push_back(copying("A:\\FINE.EXE"));
+    EXPECT_EQ(ui_.texts(file_line), want);
+    EXPECT_EQ(ui_.count("delta 1"), 1);
+    EXPECT_EQ(read_file(installed("VORTANE/FINE.EXE")), "fine");
+    std::vector<std::string> left;
+    for (const auto& e : fs::recursive_directory_iterator(c_))
+        left.push_back(fs::relative(e.path(), c_).string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"BIN", "VORTANE", "VORTANE/DATA", "VORTANE/FINE.EXE",
+                                              "VORTANE/SYS", "WINDOWS"}));
+}
+
+TEST(ListNameSafety, RelativeNamesInsideTheDirectoryPass) {
+    for (const char* name : {"VORTANE.EXE", "SUB\\FILE.DAT", "...\\X", "A..B.EXE", "..X", " ..\\Y"})
+        EXPECT_TRUE(list_name_is_safe({name, false})) << name;
+    EXPECT_FALSE(list_name_is_safe({"..", false}));
+    EXPECT_FALSE(list_name_is_safe({"X\\..", false}));
+    EXPECT_FALSE(list_name_is_safe({"VORTANE.EXE", true}));
+}
+
+TEST_F(Copy, SourcesThatCannotBeReadFailAndTheRunGoesOn) {
+    on_disk("KVT.LS1", "GONE.EXE\r\nADIR\r\nDAMAGED.EXE\r\nLAST.EXE\r\n");
+    fs::create_directories(a_ / "ADIR");
+    // Reading this file fails with an I/O error, as a damaged disk does.
+    fs::create_symlink("/proc/self/mem", a_ / "DAMAGED.EXE");
+    on_disk("LAST.EXE", pattern(40000));
+    write_file(installed("VORTANE/DAMAGED.EXE"), "an older copy");
+
+    EXPECT_EQ(copy(1, 4), 1);
+    EXPECT_EQ(ui_.texts(file_line),
+              (std::vector<std::string>{error("A:\\GONE.EXE"), error("A:\\ADIR"),
+                                        copying("A:\\DAMAGED.EXE"), error("A:\\DAMAGED.EXE"),
+                                        copying("A:\\LAST.EXE")}));
+    EXPECT_EQ(ui_.count("delta 1"), 1);
+    EXPECT_FALSE(fs::exists(installed("VORTANE/DAMAGED.EXE"))) << "no partial copy is left";
+    EXPECT_FALSE(fs::exists(installed("VORTANE/ADIR")));
+    EXPECT_EQ(read_file(installed("VORTANE/LAST.EXE")), pattern(40000));
+    EXPECT_EQ(kvt::testing::live_global_blocks(), 0);
+}
+
+// The file system takes no more than `bytes` of any one file while it lives, as a full disk.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+
+  private:
+    rlimit saved_{};
+    void (*old_handler_)(int) = nullptr;
+};
+
+TEST_F(Copy, DestinationsThatCannotBeWrittenFailAndTheRunGoesOn) {
+    on_disk("KVT.LS1", "FULL.EXE\r\nBUSY.EXE\r\nLAST.EXE\r\n");
+    on_disk("FULL.EXE", pattern(3 * copy_buffer_size));
+    on_disk("BUSY.EXE", "busy");
+    on_disk("LAST.EXE", "last");
+    write_file(installed("VORTANE/FULL.EXE"), "an older copy");
+    fs::create_directories(installed("VORTANE/BUSY.EXE"));  // the name is held by a directory
+
+    int result;
+    {
+        FileSizeLimit full(2 * copy_buffer_size + 100);  // the third write does not fit
+        result = copy(1, 3);
+    }
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(ui_.texts(file_line),
+              (std::vector<std::string>{copying("A:\\FULL.EXE"), error("A:\\FULL.EXE"),
+                                        copying("A:\\BUSY.EXE"), error("A:\\BUSY.EXE"),
+                                        copying("A:\\LAST.EXE")}));
+    EXPECT_EQ(ui_.count("delta 1"), 1);
+    EXPECT_FALSE(fs::exists(installed("VORTANE/FULL.EXE"))) << "the partial destination is removed";
+    EXPECT_TRUE(fs::is_directory(installed("VORTANE/BUSY.EXE")));
+    EXPECT_EQ(read_file(installed("VORTANE/LAST.EXE")), "last");
+}
+
+TEST_F(Copy, ALinkInTheWayIsReplacedNotWrittenThrough) {
+    on_disk("KVT.LS1", "LINKED.EXE\r\n");
+    on_disk("LINKED.EXE", "new");
+    write_file(c_ / "ELSEWHERE", "keep me");
+    fs::create_directories(installed("VORTANE"));
+    fs::create_symlink(c_ / "ELSEWHERE", installed("VORTANE/LINKED.EXE"));
+    EXPECT_EQ(copy(1, 1), 1);
+    EXPECT_FALSE(fs::is_symlink(installed("VORTANE/LINKED.EXE")));
+    EXPECT_EQ(read_file(installed("VORTANE/LINKED.EXE")), "new");
+    EXPECT_EQ(read_file(c_ / "ELSEWHERE"), "keep me");
+}
+
+TEST_F(Copy, ReadOnlyTargetDirectory) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
+    on_disk("KVT.LS1", "A.EXE\r\n");
+    on_disk("DATA.LS1", "B.DAT\r\n");
+    on_disk("A.EXE", "a");
+    on_disk("B.DAT", "b");
+    fs::create_directories(installed("VORTANE/DATA"));
+    fs::create_directories(installed("VORTANE/SYS"));
+    fs::permissions(installed("VORTANE"), fs::perms::owner_read | fs::perms::owner_exec);
+    int result = copy(1, 2);
+    fs::permissions(installed("VORTANE"), fs::perms::owner_all);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(
+        ui_.texts(file_line),
+        (std::vector<std::string>{copying("A:\\A.EXE"), error("A:\\A.EXE"), copying("A:\\B.DAT")}));
+    EXPECT_EQ(read_file(installed("VORTANE/DATA/B.DAT")), "b");
+}
+
+TEST_F(Copy, ADirectoryThatCannotBeMadeEndsTheDisk) {
+    dirs_[2] = "C:\\NOPE\\DATA";  // its parent does not exist
+    on_disk("KVT.LS1", "A.EXE\r\n");
+    on_disk("DATA.LS1", "B.DAT\r\n");
+    on_disk("C.LS1", "C.EXE\r\n");
+    for (const char* n : {"A.EXE", "B.DAT", "C.EXE"}) on_disk(n, n);
+
+    EXPECT_EQ(copy(1, 3), -1);
+    EXPECT_TRUE(fs::exists(installed("VORTANE/A.EXE")));
+    EXPECT_FALSE(fs::exists(installed("NOPE")));
+    EXPECT_FALSE(fs::exists(installed("BIN"))) << "later rows are not touched";
+    ASSERT_FALSE(ui_.calls.empty());
+    EXPECT_EQ(ui_.calls.back(), "end wait");
+    EXPECT_EQ(ui_.count("begin wait"), 1);
+}
+
+TEST_F(Copy, NoMemoryForTheBufferEndsTheDisk) {
+    on_disk("KVT.LS1", "A.EXE\r\nB.EXE\r\n");
+    on_disk("A.EXE", "a");
+    on_disk("B.EXE", "b");
+    on_disk("C.LS1", "C.EXE\r\n");
+    on_disk("C.EXE", "c");
+    kvt::testing::fail_next_global_allocs(1);
+
+    EXPECT_EQ(copy(1, 3), 0);
+    std::vector<std::string> tail(ui_.calls.end() - 4, ui_.calls.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"text 4003 " + copying("A:\\A.EXE"),
+                                              std::string("message ") + no_memory_text, "delta 1",
+                                              "end wait"}));
+    EXPECT_FALSE(fs::exists(installed("VORTANE/A.EXE"))) << "no empty file stands for the program";
+    EXPECT_FALSE(fs::exists(installed("VORTANE/B.EXE")));
+    EXPECT_FALSE(fs::exists(installed("BIN")));
+    EXPECT_EQ(kvt::testing::live_global_blocks(), 0);
+}
+
+TEST_F(Copy, FilesArrivePreciselyWhateverTheirLength) {
+    const std::size_t sizes[] = {0,
+                                 1,
+                                 copy_buffer_size - 1,
+                                 copy_buffer_size,
+                                 copy_buffer_size + 1,
+                                 2 * copy_buffer_size + 6000,
+                                 3 * copy_buffer_size,
+                                 1 << 20};
+    std::string list;
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        std::string name = "F" + std::to_string(i) + ".DAT";
+        list += name + "\r\n";
+        on_disk(name, pattern(sizes[i], static_cast<unsigned>(i)));
+        // Whatever stood there before, longer or shorter, is replaced.
+        write_file(installed("VORTANE/DATA/" + name), pattern(sizes[i] + 5000, 99));
+    }
+    on_disk("DATA.LS2", list);
+
+    EXPECT_EQ(copy(2, static_cast<unsigned>(std::size(sizes))), 1);
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        std::string name = "F" + std::to_string(i) + ".DAT";
+        EXPECT_EQ(read_file(installed("VORTANE/DATA/" + name)),
+                  pattern(sizes[i], static_cast<unsigned>(i)))
+            << sizes[i] << " bytes";
+    }
+    EXPECT_EQ(kvt::testing::live_global_blocks(), 0);
+}
+
+TEST_F(Copy, FileCopyStartsAtTheCurrentPosition) {
+    on_disk("SRC.DAT", pattern(100));
+    kvt::OFSTRUCT of;
+    kvt::HFILE from = kvt::OpenFile("A:\\SRC.DAT", &of, kvt::OF_READ);
+    kvt::HFILE to = kvt::OpenFile("C:\\DST.DAT", &of, kvt::OF_CREATE | kvt::OF_WRITE);
+    ASSERT_NE(from, kvt::HFILE_ERROR);
+    ASSERT_NE(to, kvt::HFILE_ERROR);
+    kvt::_llseek(from, 30, 0);
+    EXPECT_EQ(file_copy(from, to, ui_), FileCopyResult::copied);
+    kvt::_lclose(from);
+    kvt::_lclose(to);
+    EXPECT_EQ(read_file(c_ / "DST.DAT"), pattern(100).substr(30));
+    EXPECT_TRUE(ui_.calls.empty());
+}
+
+TEST_F(Copy, UpdateRowsLeaveTheSystemsRowAlone) {
+    on_disk("SYSTEMS.LS1", "S.KVS\r\n");
+    on_disk("KVT.LS1", "A.EXE\r\n");
+    on_disk("S.KVS", "s");
+    on_disk("A.EXE", "a");
+    EXPECT_EQ(copy(1, 1, true, update_rows), 1);
+    EXPECT_EQ(read_file(installed("VORTANE/A.EXE")), "a");
+    EXPECT_FALSE(fs::exists(installed("VORTANE/SYS"))) << "row 6 is neither entered nor made";
+}
+
+}  // namespace
