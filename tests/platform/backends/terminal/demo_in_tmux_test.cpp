@@ -175,13 +175,13 @@ class DemoInTmux : public ::testing::Test {
     }
 
     // Runs the script headless; returns the exit status.
-    int run_headless(const std::string& script) {
+    int run_headless(const std::string& script, const std::string& size = "80x30") {
         std::ofstream(dir_ / "script.txt") << script;
         return run_program({"env", "KVT_UI=headless",
                             "KVT_HOME=" + (dir_ / "home-headless").string(),
                             "KVT_SCRIPT=" + (dir_ / "script.txt").string(),
                             "KVT_TRANSCRIPT=" + (dir_ / "headless-transcript.txt").string(),
-                            "KVT_SCREEN=80x30", KVT_DEMO})
+                            "KVT_SCREEN=" + size, KVT_DEMO})
             .status;
     }
 
@@ -286,6 +286,26 @@ TEST_F(DemoInTmux, MouseOnMenusButtonsAndMessageBoxes) {
     EXPECT_TRUE(tmux->wait_for_text("demo-exit=0")) << tmux->dump();
     EXPECT_EQ(read_file(dir_ / "terminal-transcript.txt"),
               read_file(dir_ / "headless-transcript.txt"));
+}
+
+// A resized terminal shows what a headless run of that size shows from the start.
+TEST_F(DemoInTmux, ResizeRepaintsAtTheNewSize) {
+    auto tmux = start_in_tmux();
+    for (auto [cols, rows] : {std::pair{100, 35}, std::pair{60, 20}}) {
+        std::string size = std::to_string(cols) + "x" + std::to_string(rows);
+        fs::path screen = dir_ / ("screen-" + size + ".txt");
+        fs::remove_all(dir_ / "home-headless");
+        fs::create_directories(dir_ / "home-headless");
+        ASSERT_EQ(run_headless("screen " + screen.string() + "\n", size), 2);
+        Rows expected = lines_of(read_file(screen));
+        ASSERT_EQ(expected.size(), static_cast<std::size_t>(rows));
+        tmux->resize(cols, rows);
+        EXPECT_TRUE(tmux->wait_until([&](const Rows& shown) {
+            return normalised(shown) == expected;
+        })) << "headless:\n"
+            << join(expected) << "terminal:\n"
+            << join(normalised(tmux->screen()));
+    }
 }
 
 // Without colour, the selected text and the focused button still stand out.
