@@ -37,7 +37,9 @@ ResizeWatch::ResizeWatch() {
 }
 
 ResizeWatch::~ResizeWatch() {
-    sigaction(SIGWINCH, &previous_action, nullptr);
+    struct sigaction current {};
+    if (sigaction(SIGWINCH, nullptr, &current) == 0 && current.sa_handler == on_resize)
+        sigaction(SIGWINCH, &previous_action, nullptr);
     ::close(read_end_);
     ::close(write_end);
     write_end = -1;

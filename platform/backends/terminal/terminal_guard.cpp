@@ -97,8 +97,12 @@ void disarm() {
 void uninstall() {
     for (std::size_t i = 0; i < kSignals.size(); ++i) {
         if (!state.taken[i]) continue;
-        sigaction(kSignals[i], &state.previous[i], nullptr);
         state.taken[i] = false;
+        // A handler the program set since is the program's to keep.
+        struct sigaction current {};
+        if (sigaction(kSignals[i], nullptr, &current) != 0 || current.sa_handler != on_signal)
+            continue;
+        sigaction(kSignals[i], &state.previous[i], nullptr);
     }
 }
 
