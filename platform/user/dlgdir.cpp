@@ -30,10 +30,10 @@ namespace kvt {
 using namespace user;
 
 int DlgDirList(HWND dialog, char* path, int list_id, int static_id, UINT type) {
-    std::string spec = path && *path ? path : "*.*";
-    auto sep = spec.find_last_of("\\:");
-    std::string dir = sep == std::string::npos ? "" : spec.substr(0, sep + 1);
-    std::string pattern = sep == std::string::npos ? spec : spec.substr(sep + 1);
+    std::string wanted = path && *path ? path : "*.*";
+    auto sep = wanted.find_last_of("\\:");
+    std::string dir = sep == std::string::npos ? "" : wanted.substr(0, sep + 1);
+    std::string pattern = sep == std::string::npos ? wanted : wanted.substr(sep + 1);
     // A directory named alone lists everything in it.
     if (!pattern.empty() && !has_wildcard(pattern) && list_directory(dir + pattern, "*.*")) {
         dir += pattern + "\\";

@@ -65,9 +65,9 @@ BOOL settings_dlg(HWND d, UINT msg, WPARAM w, LPARAM) {
 char pattern[14] = "*.*";
 
 void list_files(HWND d, const std::string& where) {
-    char spec[128];
-    wsprintf(spec, "%s%s", where, pattern);
-    DlgDirList(d, spec, 404, 403, DDL_DIRECTORY | DDL_DRIVES);
+    char wanted[128];
+    wsprintf(wanted, "%s%s", where, pattern);
+    DlgDirList(d, wanted, 404, 403, DDL_DIRECTORY | DDL_DRIVES);
     SetDlgItemText(d, 401, pattern);
 }
 
