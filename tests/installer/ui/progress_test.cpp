@@ -69,7 +69,7 @@ TEST_F(ProgressTest, BarPaintsAsTheGoldenScreensShowWithTheFillAndTextInTwoColou
 
         const auto path = std::filesystem::path(KVT_GOLDEN_DIR) / c.golden;
         const std::string screen = screen_surface().text();
-        if (std::getenv("KVT_WRITE_GOLDEN")) std::ofstream(path) << screen;
+        if (std::getenv("KVT_UPDATE_GOLDEN")) std::ofstream(path) << screen;
         EXPECT_EQ(screen, read_text(path));
 
         // Filled cells: blue behind, white letters; empty cells the other way round.
