@@ -1,5 +1,6 @@
-#include <kvt/utf8.h>
 #include "key_decoder.h"
+
+#include <kvt/utf8.h>
 
 #include <array>
 #include <charconv>
