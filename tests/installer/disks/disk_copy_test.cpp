@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <support/temp_machine.h>
 
 #include "disks/disk_copy.h"
@@ -232,8 +234,30 @@ TEST_F(Copy, ALinkInTheWayIsReplacedNotWrittenThrough) {
     EXPECT_EQ(read_file(c_ / "ELSEWHERE"), "keep me");
 }
 
+// Root writes into read-only directories by its capability to override file permissions; the
+// test lays that capability down for its length, so it runs as root (as in CI) too.
+class WithoutPermissionOverride {
+public:
+    WithoutPermissionOverride() {
+        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        active_ = ::syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~WithoutPermissionOverride() {
+        if (active_) ::syscall(SYS_capset, &header_, saved_);
+    }
+    bool works() const { return ::geteuid() != 0 || active_; }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2] = {};
+    bool active_ = false;
+};
+
 TEST_F(Copy, ReadOnlyTargetDirectory) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
+    WithoutPermissionOverride plain_permissions;
+    if (!plain_permissions.works()) GTEST_SKIP() << "cannot lay down the permission override";
     on_disk("KVT.LS1", "A.EXE\r\n");
     on_disk("DATA.LS1", "B.DAT\r\n");
     on_disk("A.EXE", "a");
