@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto* commands = std::get_if<std::vector<kvt::ScriptCommand>>(&parsed);
     if (!commands) return 0;
     std::string again;
-    for (const auto& c : *commands) again += c.source + "\n";
+    // CR LF keeps a text that itself ends in CR: the parser drops one CR before each line end.
+    for (const auto& c : *commands) again += c.source + "\r\n";
     auto reparsed = kvt::parse_script(again);
     auto* same = std::get_if<std::vector<kvt::ScriptCommand>>(&reparsed);
     if (!same || same->size() != commands->size()) std::abort();
