@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # fuzz.sh BUILD_DIR SECONDS: runs every fuzzer the build lists for SECONDS each, starting from the
-# seed corpus in fuzz/corpus/NAME when there is one. A crash fails the run and keeps the input.
+# seed corpus in fuzz/corpus/NAME when there is one, with a fixed random seed so that a run can
+# be repeated. A crash fails the run and keeps the input.
 set -euo pipefail
 build=$(cd "${1:-build-fuzz}" && pwd)
 seconds=${2:-15}
@@ -16,7 +17,7 @@ while read -r name; do
   seeds=()
   [ -d "$root/fuzz/corpus/$name" ] && seeds=("$root/fuzz/corpus/$name")
   echo "-- $name for ${seconds}s"
-  (cd "$work" && "$exe" -max_total_time="$seconds" -print_final_stats=0 "$work" "${seeds[@]}" 2>"$work/log") || {
+  (cd "$work" && "$exe" -seed=1 -max_total_time="$seconds" -print_final_stats=0 "$work" "${seeds[@]}" 2>"$work/log") || {
     tail -n 40 "$work/log" >&2; echo "fuzzer $name failed; inputs kept in $work" >&2; exit 1; }
   rm -rf "$work"
   count=$((count + 1))
