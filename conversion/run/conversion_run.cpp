@@ -7,6 +7,9 @@ namespace kvt::conversion {
 
 namespace {
 constexpr std::size_t records_per_chunk = 50;
+// A chunk is read in place from the reader's block, so the reader must hand out a whole one.
+static_assert(records_per_chunk * max_record_length <= InputReader::default_max_view);
+static_assert(delimited_chunk_size <= InputReader::default_max_view);
 }
 
 ConversionRun::ConversionRun(ConversionDefinition& definition, FileSelection& selection,
@@ -139,7 +142,8 @@ bool ConversionRun::finish_opening(const std::string& output_name, std::size_t c
         return false;
     }
     output_path_ = join_dos_path(directory_, output_name);
-    // The buffer is obtained before the output is touched, so a lack of memory costs no file.
+    // The chunk's memory is obtained before the output is touched, so a lack of memory costs no
+    // file.
     if (!chunk_.obtain(records_per_chunk * chunk_unit)) {
         skip_file(FileResult::skipped, message::low_memory_problem);
         return false;
@@ -183,25 +187,28 @@ void ConversionRun::skip_file(FileResult result, int message) {
     ++file_index_;
 }
 
-bool ConversionRun::read_chunk(std::size_t count, std::size_t& got) {
-    got = reader_.read(chunk_.bytes().data(), count);
+bool ConversionRun::read_chunk(std::size_t count, std::span<const char>& got) {
+    // The chunk is converted where the reader holds it; copying it into the chunk buffer first
+    // would cost a pass over every byte for nothing.
+    got = reader_.view(count);
     if (reader_.failed()) {
         stop_message_ = message::cannot_read_file;
         return false;
     }
     chunk_offset_ = byte_offset_;
-    byte_offset_ += got;
+    byte_offset_ += got.size();
     return true;
 }
 
 bool ConversionRun::convert_chunk() {
     const std::size_t full = records_per_chunk * chunk_unit_;
-    std::size_t got = 0;
+    std::span<const char> chunk;
     bool ended = false;
     if (source_ == SourceKind::delimited) {
         reader_.seek(byte_offset_);
-        if (!read_chunk(full, got)) return true;
-        const char* data = chunk_.bytes().data();
+        if (!read_chunk(full, chunk)) return true;
+        const char* data = chunk.data();
+        const std::size_t got = chunk.size();
         const bool after_cr = starts_after_cr_;
         // Set before converting, so that after a lost chunk the next one knows it too.
         starts_after_cr_ = got > 0 && data[got - 1] == '\r';
@@ -216,8 +223,8 @@ bool ConversionRun::convert_chunk() {
             byte_offset_ = chunk_offset_ + result.consumed;
         }
     } else {
-        if (!read_chunk(full, got)) return true;
-        const std::span<const char> bytes(chunk_.bytes().data(), got);
+        if (!read_chunk(full, chunk)) return true;
+        const std::span<const char> bytes = chunk;
         const std::size_t records =
             source_ == SourceKind::computrac
                 ? convert_computrac_records(bytes, chunk_unit_, fields_, kind_, buffers_, writer_)

@@ -2,14 +2,26 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace kvt::conversion {
 
-InputReader::InputReader(std::size_t block_size) : block_(std::max<std::size_t>(block_size, 1)) {}
+namespace {
+std::size_t round_up_to_page(std::size_t n) {
+    return (n + AlignedBlock::alignment - 1) / AlignedBlock::alignment * AlignedBlock::alignment;
+}
+}  // namespace
+
+InputReader::InputReader(std::size_t block_size, std::size_t max_view)
+    : slack_(round_up_to_page(std::max<std::size_t>(max_view, 1))),
+      block_size_(std::max<std::size_t>({block_size, max_view, 1})),
+      block_(slack_ + block_size_),
+      base_(slack_) {}
 
 void InputReader::start(HFILE file) {
     file_ = file;
     block_offset_ = 0;
+    base_ = slack_;
     length_ = 0;
     position_ = 0;
     at_end_ = false;
@@ -18,16 +30,21 @@ void InputReader::start(HFILE file) {
 
 bool InputReader::refill() {
     if (at_end_ || failed_) return false;
-    block_offset_ += length_;
-    length_ = 0;
+    // The kept bytes end where the read area starts, which stays page-aligned.
+    const std::size_t kept = std::min(length_ - position_, slack_);
+    const std::size_t from = base_ + length_ - kept;
+    std::memmove(block_.data() + slack_ - kept, block_.data() + from, kept);
+    block_offset_ += length_ - kept;
+    base_ = slack_ - kept;
+    length_ = kept;
     position_ = 0;
-    const UINT got = _lread(file_, block_.data(), static_cast<UINT>(block_.size()));
+    const UINT got = _lread(file_, block_.data() + slack_, static_cast<UINT>(block_size_));
     if (got == static_cast<UINT>(HFILE_ERROR)) {
         failed_ = true;
         return false;
     }
-    length_ = got;
-    if (got < block_.size()) at_end_ = true;
+    length_ += got;
+    if (got < block_size_) at_end_ = true;
     return got > 0;
 }
 
@@ -36,11 +53,20 @@ std::size_t InputReader::read(char* out, std::size_t count) {
     while (done < count) {
         if (position_ == length_ && !refill()) break;
         const std::size_t n = std::min(count - done, length_ - position_);
-        std::memcpy(out + done, block_.data() + position_, n);
+        std::memcpy(out + done, block_.data() + base_ + position_, n);
         position_ += n;
         done += n;
     }
     return done;
+}
+
+std::span<const char> InputReader::view(std::size_t count) {
+    if (count > slack_) throw std::length_error("a view longer than the reader keeps");
+    if (length_ - position_ < count) refill();
+    const std::size_t n = std::min(count, length_ - position_);
+    const char* at = block_.data() + base_ + position_;
+    position_ += n;
+    return {at, n};
 }
 
 void InputReader::seek(std::uint64_t offset) {
@@ -54,6 +80,7 @@ void InputReader::seek(std::uint64_t offset) {
         return;
     }
     block_offset_ = offset;
+    base_ = slack_;
     length_ = 0;
     position_ = 0;
     at_end_ = false;

@@ -86,10 +86,15 @@ const DirectoryNames* names_of(const fs::path& dir) {
     return &(cache[dir.string()] = std::move(names));
 }
 
-// The entry of `dir` named `name` without regard to case; an exact match wins.
-std::optional<std::string> find_entry(const fs::path& dir, const std::string& name) {
+// The entry of `dir` named `name` without regard to case; an exact match wins, and then its
+// lstat is left in `exact` (which is untouched otherwise).
+std::optional<std::string> find_entry(const fs::path& dir, const std::string& name,
+                                      struct stat* exact = nullptr) {
     struct stat st {};
-    if (::lstat((dir / name).c_str(), &st) == 0) return name;
+    if (::lstat((dir / name).c_str(), &st) == 0) {
+        if (exact) *exact = st;
+        return name;
+    }
     const DirectoryNames* names = names_of(dir);
     if (!names) return std::nullopt;
     auto it = names->by_upper.find(upper(name));
@@ -100,9 +105,9 @@ std::optional<std::string> find_entry(const fs::path& dir, const std::string& na
 }  // namespace
 
 namespace detail {
-void note_directory_entry(const fs::path& host, bool exists) {
+void note_directory_entry(const fs::path& host, bool exists, bool made_directory) {
     auto& cache = directory_names();
-    if (exists) {
+    if (exists && made_directory) {
         // A directory we have just made is known to be empty.
         struct stat made {};
         if (::stat(host.c_str(), &made) == 0 && S_ISDIR(made.st_mode)) {
@@ -169,22 +174,50 @@ std::optional<DosPath> full_dos_path(std::string_view path) {
     return result;
 }
 
-std::optional<fs::path> host_path(const DosPath& path) {
-    auto root = drive_root(static_cast<char>('A' + path.drive));
+std::optional<detail::HostResolution> detail::resolve_host(const DosPath& path) {
+    auto root = drive_root_unchecked(static_cast<char>('A' + path.drive));
     if (!root) return std::nullopt;
-    fs::path host = *root;
+    HostResolution result;
+    result.host = *root;
+    // An entry found inside the root proves the root a directory; only when none is found
+    // need the root itself be looked at.
+    bool root_checked = false;
     bool found = true;
-    for (const auto& part : path.components) {
+    const std::size_t count = path.components.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string& part = path.components[i];
         if (found) {
-            if (auto name = find_entry(host, part)) {
-                host /= *name;
+            const bool last = i + 1 == count;
+            struct stat exact {};
+            exact.st_mode = 0;
+            if (auto name = find_entry(result.host, part, last ? &exact : nullptr)) {
+                result.host /= *name;
+                root_checked = true;
+                if (last) {
+                    result.last_found = true;
+                    result.have_last_stat = exact.st_mode != 0;
+                    result.last_stat = exact;
+                }
                 continue;
             }
             found = false;
+            result.parent_found = last;
         }
-        host /= part;
+        result.host /= part;
     }
-    return host;
+    if (count == 0) result.parent_found = true;
+    if (!root_checked) {
+        std::error_code ec;
+        if (!fs::is_directory(*root, ec)) return std::nullopt;
+    }
+    if (result.last_found) result.parent_found = true;
+    return result;
+}
+
+std::optional<fs::path> host_path(const DosPath& path) {
+    auto resolved = detail::resolve_host(path);
+    if (!resolved) return std::nullopt;
+    return std::move(resolved->host);
 }
 
 std::optional<fs::path> host_path(std::string_view dos_path) {
@@ -343,7 +376,7 @@ int DOSMKDIR(const char* path) {
     if (!fs::is_directory(host->parent_path(), ec)) return dos_error::path_not_found;
     if (::mkdir(host->c_str(), 0777) != 0)
         return errno == ENOENT || errno == ENOTDIR ? dos_error::path_not_found : dos_error::access_denied;
-    detail::note_directory_entry(*host, true);
+    detail::note_directory_entry(*host, true, true);
     return 0;
 }
 

@@ -47,6 +47,15 @@ bool regular_file_at(const fs::path& host) {
     return fs::is_regular_file(host, ec);
 }
 
+// Whether a resolved name is a regular file. The lookup's lstat answers for an entry that is no
+// link, and a name the lookup did not find is no file at all; otherwise the host is asked.
+bool is_regular_file(const detail::HostResolution& resolved) {
+    if (resolved.parent_found && !resolved.last_found) return false;
+    if (resolved.have_last_stat && !S_ISLNK(resolved.last_stat.st_mode))
+        return S_ISREG(resolved.last_stat.st_mode);
+    return regular_file_at(resolved.host);
+}
+
 // Where a bare name is looked for: the current directory, the Windows directory, the program's
 // directory, then the search path.
 std::optional<DosPath> search_for(std::string_view name) {
@@ -100,17 +109,23 @@ HFILE OpenFile(const char* name, OFSTRUCT* of, UINT mode) {
         fill_struct(of, *full, 0);
         return 0;
     }
-    auto host = host_path(*full);
-    if (!host) {
+    auto resolved = detail::resolve_host(*full);
+    if (!resolved) {
         fill_struct(of, *full, dos_error::invalid_drive);
         return HFILE_ERROR;
     }
+    const fs::path* host = &resolved->host;
     if (has_wildcard(full->components.back())) {
         fill_struct(of, *full, dos_error::file_not_found);
         return HFILE_ERROR;
     }
 
     if (mode & OF_DELETE) {
+        // A name its directory does not hold cannot be unlinked: the lookup has just said so.
+        if (resolved->parent_found && !resolved->last_found) {
+            fill_struct(of, *full, dos_error::file_not_found);
+            return HFILE_ERROR;
+        }
         if (::unlink(host->c_str()) != 0) {
             fill_struct(of, *full, dos_error_of_errno(errno));
             return HFILE_ERROR;
@@ -127,7 +142,7 @@ HFILE OpenFile(const char* name, OFSTRUCT* of, UINT mode) {
         default: flags |= (mode & OF_CREATE) ? O_RDWR : O_RDONLY; break;
     }
     if (mode & OF_CREATE) flags |= O_CREAT | O_TRUNC;
-    if (!(mode & OF_CREATE) && !regular_file_at(*host)) {
+    if (!(mode & OF_CREATE) && !is_regular_file(*resolved)) {
         std::error_code ec;
         fill_struct(of, *full,
                     fs::is_directory(*host, ec) ? dos_error::access_denied : dos_error::file_not_found);

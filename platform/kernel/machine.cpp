@@ -112,18 +112,18 @@ void set_drive(char letter, const fs::path& host_dir) {
         slot = host_dir;
 }
 
-std::optional<fs::path> drive_root(char letter) {
-    char up = detail::upper(std::string(1, letter))[0];
+std::optional<fs::path> detail::drive_root_unchecked(char letter) {
+    char up = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
     if (up < 'A' || up > 'Z') return std::nullopt;
     const auto& m = detail::machine();
-    fs::path root;
-    if (m.drive_override[up - 'A']) {
-        root = *m.drive_override[up - 'A'];
-    } else {
-        root = kvt_home() / "dosdevices" / (std::string(1, static_cast<char>(up - 'A' + 'a')) + ":");
-    }
+    if (m.drive_override[up - 'A']) return *m.drive_override[up - 'A'];
+    return kvt_home() / "dosdevices" / (std::string(1, static_cast<char>(up - 'A' + 'a')) + ":");
+}
+
+std::optional<fs::path> drive_root(char letter) {
+    auto root = detail::drive_root_unchecked(letter);
     std::error_code ec;
-    if (!fs::is_directory(root, ec)) return std::nullopt;
+    if (!root || !fs::is_directory(*root, ec)) return std::nullopt;
     return root;
 }
 

@@ -4,6 +4,8 @@
 
 #include <kvt/kernel.h>
 
+#include <sys/stat.h>
+
 #include <array>
 #include <filesystem>
 #include <map>
@@ -29,8 +31,24 @@ struct MachineState {
 MachineState& machine();
 
 // Tells the directory-name cache that we made (or removed) `host`, so that it need not read the
-// directory again.
-void note_directory_entry(const std::filesystem::path& host, bool exists);
+// directory again. `made_directory` says `host` is a directory we have just made.
+void note_directory_entry(const std::filesystem::path& host, bool exists, bool made_directory = false);
+
+// Where a drive letter leads, without asking whether the directory is there.
+std::optional<std::filesystem::path> drive_root_unchecked(char letter);
+
+// A DOS path resolved to its host path, with what the resolution learnt on the way.
+struct HostResolution {
+    std::filesystem::path host;
+    bool parent_found = false;  // every component but the last names an existing entry
+    bool last_found = false;    // and so does the last
+    // The lstat of the last entry, when it was taken (last_found and spelled as on disk).
+    bool have_last_stat = false;
+    struct ::stat last_stat {};
+};
+
+// host_path, telling what it found; nothing for a drive whose directory is missing.
+std::optional<HostResolution> resolve_host(const DosPath& path);
 
 // Upper-cases ASCII letters only: DOS names compare that way.
 std::string upper(std::string_view text);

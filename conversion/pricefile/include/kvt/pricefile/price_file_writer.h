@@ -28,7 +28,22 @@ class PriceFileWriter {
 
     void append(const unsigned char* bytes, std::size_t count) {
         if (pending_ + count > block_.size()) flush();
-        std::memcpy(block_.data() + pending_, bytes, count);
+        char* to = block_.data() + pending_;
+        // Records come one at a time: a copy of a known size is a few moves, not a call.
+        switch (count) {
+            case daily_record_size:
+                std::memcpy(to, bytes, daily_record_size);
+                break;
+            case minute_record_size:
+                std::memcpy(to, bytes, minute_record_size);
+                break;
+            case tick_record_size:
+                std::memcpy(to, bytes, tick_record_size);
+                break;
+            default:
+                std::memcpy(to, bytes, count);
+                break;
+        }
         pending_ += count;
     }
 

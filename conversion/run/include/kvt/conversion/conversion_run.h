@@ -95,7 +95,7 @@ class ConversionRun {
     bool finish_opening(const std::string& output_name, std::size_t chunk_unit);
     void skip_file(FileResult result, int message);
     bool convert_chunk();
-    bool read_chunk(std::size_t count, std::size_t& got);
+    bool read_chunk(std::size_t count, std::span<const char>& got);
     void finish_file();
     void close_files();
     void end_run();
