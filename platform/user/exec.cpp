@@ -79,7 +79,10 @@ namespace kvt {
 using namespace user;
 
 void register_standin(std::string name, StandIn start) {
-    outside().standins[program_name(name)] = std::move(start);
+    if (start)
+        outside().standins[program_name(name)] = std::move(start);
+    else
+        outside().standins.erase(program_name(name));  // an empty callable takes it away again
 }
 
 void set_help_handler(HelpHandler handler) {

@@ -297,7 +297,7 @@ BOOL WinHelp(HWND owner, const char* file, UINT command, DWORD data);
 
 using StandIn = std::function<UINT(std::string_view command_line, int show)>;
 // Our own: makes WinExec start `start` for the program `name` ("PROGMAN"; matched without
-// regard to case, a directory or ".EXE" ignored).
+// regard to case, a directory or ".EXE" ignored). An empty `start` removes the stand-in.
 void register_standin(std::string name, StandIn start);
 using HelpHandler =
     std::function<BOOL(HWND owner, std::string_view file, UINT command, DWORD data)>;

@@ -77,6 +77,10 @@ TEST_F(Services, WinExecStartsAStandInOrAHostProgramAndWritesItsLine) {
     EXPECT_EQ(WinExec("KVTNOSUCHPROGRAM", SW_SHOWNORMAL), 2u);
     EXPECT_EQ(backend.transcript, (std::vector<std::string>{"exec C:\\WINDOWS\\progman.exe /x",
                                                             "exec true", "exec KVTNOSUCHPROGRAM"}));
+    register_standin("PROGMAN", nullptr);  // taken away: nothing of that name is left
+    started.clear();
+    EXPECT_EQ(WinExec("PROGMAN", SW_SHOWNORMAL), 2u);
+    EXPECT_TRUE(started.empty());
 }
 
 TEST_F(Services, WinHelpWritesItsLineAndAsksTheHelpHandler) {
