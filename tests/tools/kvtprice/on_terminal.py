@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""kvtprice on a terminal: the progress bar of a large run and the overwrite question.
+
+    on_terminal.py KVTPRICE
+
+Runs kvtprice with a pseudo-terminal as its standard input, output and error, as a person at a
+terminal would, and checks what they see and what is left on disk.
+"""
+import os
+import pty
+import select
+import shutil
+import sys
+import tempfile
+
+KVTPRICE = sys.argv[1]
+ARGS = ["convert", "--format", "delimited", "--period", "day", "--field", "date=1",
+        "--field", "close=2"]
+
+
+def run_on_terminal(args, cwd, answer=None):
+    """Runs kvtprice on a pty; types `answer` when it asks. Returns (status, everything shown)."""
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.chdir(cwd)
+        os.execv(KVTPRICE, [KVTPRICE] + args)
+    shown = b""
+    answered = False
+    while True:
+        ready, _, _ = select.select([fd], [], [], 30)
+        if not ready:
+            os.kill(pid, 9)
+            raise SystemExit("kvtprice hung; it showed: %r" % shown)
+        try:
+            chunk = os.read(fd, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        shown += chunk
+        if answer is not None and not answered and b"[y/N]" in shown:
+            os.write(fd, answer.encode() + b"\n")
+            answered = True
+    _, status = os.waitpid(pid, 0)
+    return os.waitstatus_to_exitcode(status), shown.decode("latin-1")
+
+
+def fail(what):
+    print("on_terminal: " + what, file=sys.stderr)
+    sys.exit(1)
+
+
+work = tempfile.mkdtemp(prefix="kvtprice-tty-")
+try:
+    # About 6 MB of daily lines: over the size from which a run shows its bar.
+    with open(os.path.join(work, "big.txt"), "w", newline="") as f:
+        for i in range(300000):
+            f.write("%06d,%d.%02d\r\n" % (900101 + i % 9000, 100 + i % 50, i % 100))
+    status, shown = run_on_terminal(ARGS + ["big.txt"], work)
+    if status != 0:
+        fail("large run ended with status %d: %s" % (status, shown))
+    if "[########################################]" not in shown or " MB" not in shown:
+        fail("no finished progress bar on the terminal: %r" % shown[-300:])
+    output = os.path.join(work, "big_____.D01")
+    if os.path.getsize(output) != 300000 * 40:
+        fail("big_____.D01 holds %d bytes" % os.path.getsize(output))
+
+    # An output that exists: asked on the terminal; No keeps the file and skips the input.
+    with open(output, "wb") as f:
+        f.write(b"keep me")
+    status, shown = run_on_terminal(ARGS + ["big.txt"], work, answer="n")
+    if "[y/N]" not in shown:
+        fail("no question about the existing output: %r" % shown)
+    if open(output, "rb").read() != b"keep me":
+        fail("answering No did not keep the existing file")
+    # Yes replaces it.
+    status, shown = run_on_terminal(ARGS + ["big.txt"], work, answer="y")
+    if status != 0 or os.path.getsize(output) != 300000 * 40:
+        fail("answering Yes did not replace the file (status %d)" % status)
+finally:
+    shutil.rmtree(work, ignore_errors=True)
+print("on_terminal: passed")
