@@ -1,7 +1,9 @@
 #include "run_harness.h"
 
+#include <kvt/conversion/ascii_number.h>
 #include <kvt/conversion/delimited.h>
 
+#include <cmath>
 #include <map>
 
 namespace {
@@ -92,6 +94,10 @@ TEST(Delimited, LinesBecomeRecords) {
          "940315.5.2.3.4\r\n",
          '.',
          {{{at_date, 940315}, {at_open, 5}, {at_high, 2}, {at_close, 4}}}},
+        {"a digit as delimiter",
+         "1273\r\n9403157\r\n",
+         '7',
+         {{{at_date, 12}, {at_open, 3}}, {{at_date, 940315}, {at_open, 0}}}},
     };
     for (const LineCase& c : cases) {
         RunHarness h;
@@ -108,6 +114,51 @@ TEST(Delimited, LinesBecomeRecords) {
                     << c.name << ", record " << r << " offset " << e.offset;
         EXPECT_EQ(h.messages, std::vector<int>{message::conversion_finished}) << c.name;
     }
+}
+
+// Short texts of number characters and others, each read as atof reads it, whatever ends it and
+// wherever it stands in the line.
+TEST(Delimited, FieldsReadAsAtofReadsThem) {
+    std::vector<std::string> texts = {"0",     "7",      "12",      "1.5",     ".5",      "5.",
+                                      ".",     "1.2.3",   "..5",     "1234567", "123.456", "12345678",
+                                      "-1.5",  "+2",      " 7",      "7 ",      "1e5",     "1.e2",
+                                      "0.1",   "9999999", "00000.1", "4.25e-1", "x",       ""};
+    std::uint32_t seed = 1994;
+    const std::string alphabet = "0123456789.-+ eE";
+    for (int i = 0; i < 3000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        std::string text;
+        for (std::uint32_t n = (seed >> 16) % 10, r = seed; n != 0; --n) {
+            r = r * 1103515245u + 12345u;
+            text += alphabet[(r >> 16) % alphabet.size()];
+        }
+        texts.push_back(text);
+    }
+    const char* const line_ends[] = {"\r\n", "\n", "\r"};
+    std::string file;
+    std::vector<float> expected;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const double value = kvt::conversion::ascii_to_double(texts[i]);
+        if (std::fabs(value) > 3e38) continue;  // no single holds it
+        const std::string& t = texts[i];
+        file += t + "," + t + "," + t + "," + t + "," + t + line_ends[i % 3];
+        expected.push_back(static_cast<float>(value));
+    }
+    RunHarness h;
+    h.define_delimited(PeriodKind::daily, {{date, 1}, {open, 2}, {high, 3}, {low, 4}, {close, 5}});
+    h.write("A.TXT", file);
+    h.convert({"A.TXT"});
+    const std::string out = h.read("A_______.D01");
+    ASSERT_EQ(out.size(), 40 * expected.size());
+    std::size_t r = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (std::fabs(kvt::conversion::ascii_to_double(texts[i])) > 3e38) continue;
+        for (std::size_t offset : {at_date, at_open, at_high, at_low, at_close})
+            ASSERT_EQ(single_of(out, 40, r, offset), expected[r])
+                << "\"" << texts[i] << "\" at offset " << offset;
+        ++r;
+    }
+    EXPECT_EQ(h.messages, std::vector<int>{message::conversion_finished});
 }
 
 TEST(Delimited, SeveralIndexesMayNameOneFieldAndTicksTruncate) {

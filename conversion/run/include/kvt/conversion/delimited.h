@@ -10,6 +10,7 @@
 #include <kvt/pricefile/record_buffers.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -25,14 +26,22 @@ class DelimitedLayout {
   public:
     DelimitedLayout(const ConversionDefinition& definition, PeriodKind kind);
 
-    std::span<const RecordField> targets(std::size_t field_number) const {
-        if (field_number + 1 >= first_.size()) return {};
-        return {fields_.data() + first_[field_number], fields_.data() + first_[field_number + 1]};
-    }
+    // Where a record field lies and how it holds its value.
+    struct Slot {
+        std::uint8_t offset;
+        bool is_int32;
+    };
+
+    // The highest field number that fills a record field; 0 when none does.
+    std::size_t numbered_fields() const { return first_.empty() ? 0 : first_.size() - 2; }
+    // The slots of field number n (1 <= n <= numbered_fields()) are slots()[first_slots()[n]]
+    // up to slots()[first_slots()[n + 1]].
+    const std::uint16_t* first_slots() const { return first_.data(); }
+    const Slot* slots() const { return slots_.data(); }
 
   private:
-    std::vector<std::uint16_t> first_;  // per field number, where its targets start in fields_
-    std::vector<RecordField> fields_;
+    std::vector<std::uint16_t> first_;  // per field number, where its slots start in slots_
+    std::vector<Slot> slots_;
 };
 
 struct DelimitedChunkResult {
