@@ -26,12 +26,18 @@ function(kvt_add_subdirectories)
   endforeach()
 endfunction()
 
-# kvt_test(NAME SOURCES... LIBS lib...): one GoogleTest executable registered with CTest.
+# kvt_test(NAME [SERIAL] SOURCES... LIBS lib...): one GoogleTest executable registered with
+# CTest. SERIAL runs its cases alone, for tests that time a real terminal.
 function(kvt_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "KVT_UI=headless")
+  set(serial FALSE)
+  if(T_SERIAL)
+    set(serial TRUE)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "KVT_UI=headless" RUN_SERIAL ${serial})
 endfunction()
 
 # kvt_fuzzer(NAME SOURCE LIBS...): a libFuzzer target; fuzz/run.sh runs each for a fixed time.
