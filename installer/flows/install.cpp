@@ -8,6 +8,7 @@
 #include "flows/disk_prompt.h"
 #include "flows/flows.h"
 #include "flows/install_steps.h"
+#include "flows/settings_questions.h"
 #include "ui/dialogs.h"
 #include "ui/progress.h"
 #include "ui/progress_disk_ui.h"
@@ -18,18 +19,10 @@ namespace kvt::installer {
 
 namespace {
 
-constexpr std::size_t signal_password_length = 14;
-
 bool product_marked_installed() {
     char value[60];
     GetPrivateProfileString("Products", "Vortane", "N", value, sizeof value, kvt_ini);
     return value[0] == 'Y';
-}
-
-bool signal_answers_valid() {
-    const std::string& c = settings.channel;
-    return c.size() >= 6 && c[0] == '/' && c[1] == 'U' && c[5] == ',' &&
-           settings.password.size() == signal_password_length;
 }
 
 // Stage 2: every setting asked afresh. False when the user cancelled.
@@ -38,16 +31,7 @@ bool ask_settings() {
     if (show_dialog(vendor_dialog, VendorDlg) == 0) return false;
     if (same_text(settings.feed, "SIGNAL")) {
         signal_search(settings);
-        for (;;) {
-            if (show_dialog(signal_dialog, SignalDlg) == 0) return false;
-            if (signal_answers_valid()) break;
-            if (settings.password.size() == signal_password_length) {
-                show_message("Invalid Channel Specified");
-                settings.channel = "/U003,";
-            } else {
-                show_message("Invalid Password Length");
-            }
-        }
+        if (!ask_signal_until_valid()) return false;
     } else if (same_text(settings.feed, "KNIGHT") || same_text(settings.feed, "COMSTOCK") ||
                same_text(settings.feed, "BONNVL")) {
         if (show_dialog(knight_dialog, KnightDlg) == 0) return false;
@@ -56,8 +40,7 @@ bool ask_settings() {
     settings.hasChangedDir = true;
     std::string& product = settings.dirArray[1];
     set_str(format_windows("Location for %s", dinfoArray[1]));
-    szCurrentDir =
-        cut(product.size() >= 2 && product[1] == ':' ? product : settings.defaultdrive + product);
+    szCurrentDir = offered_directory(1);
     if (show_dialog(direct1_dialog, DirDlg) == 0) return false;
     product = szCurrentDir;
     if (product.size() >= 2 && product[1] == ':') settings.defaultdrive = product.substr(0, 3);
