@@ -3,6 +3,9 @@
 #include "console.h"
 #include "definition_options.h"
 #include "host_drives.h"
+#include "input_problems.h"
+#include "reading_options.h"
+#include "single_output.h"
 
 #include <kvt/conversion/computrac.h>
 #include <kvt/conversion/conversion_run.h>
@@ -11,6 +14,7 @@
 #include <kvt/kernel.h>
 #include <kvt/pricefile/file_naming.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -26,6 +30,7 @@ namespace {
 struct Input {
     fs::path host;
     std::uint64_t size = 0;
+    std::string shown;  // what messages call it, when not its path
 };
 
 std::string upper(std::string text) {
@@ -56,8 +61,13 @@ std::vector<std::vector<Input>> batches_of(const std::vector<Input>& inputs,
 
 class ConvertJob {
   public:
-    ConvertJob(const ConvertOptions& options, conv::ConversionDefinition definition)
-        : options_(options), given_(definition), definition_(definition), scratch_(definition) {}
+    ConvertJob(const ConvertOptions& options, conv::ConversionDefinition definition,
+               SingleOutput* single = nullptr)
+        : options_(options),
+          given_(definition),
+          definition_(definition),
+          scratch_(definition),
+          single_(single) {}
 
     int run(const std::vector<Input>& inputs);
 
@@ -67,6 +77,8 @@ class ConvertJob {
     std::string host_of(const std::string& dos_name) const;
     void on_message(int number);
     void on_file(const conv::FileReport& report);
+    void on_problem(const conv::InputProblem& problem);
+    bool refuse_unreadable(const conv::FileReport& report);
 
     const ConvertOptions& options_;
     // The definition as the options give it; the one the runs use, which a Computrac item
@@ -79,6 +91,10 @@ class ConvertJob {
     Console console_;
     HostDrives drives_;
     std::map<std::string, fs::path> host_names_;  // DOS name -> host path, inputs and outputs
+    std::map<std::string, fs::path> input_files_;  // DOS name -> the host file it reads
+    SingleOutput* single_;                          // the one output named by --output, if any
+    InputProblems problems_{console_};
+    std::string problem_input_;  // the DOS name of the input problems_ is about
     conv::ConversionRun* run_ = nullptr;
     std::uint64_t done_bytes_ = 0;
     std::set<std::size_t> lost_chunks_;  // files of this batch that lost a chunk
@@ -98,11 +114,45 @@ void ConvertJob::on_message(int number) {
     console_.message(run_ ? host_of(run_->input_name()) : "", conv::message_text(number));
 }
 
+void ConvertJob::on_problem(const conv::InputProblem& problem) {
+    const std::string& input = run_->input_name();
+    if (input != problem_input_) {
+        problem_input_ = input;
+        auto file = input_files_.find(input);
+        problems_.start_file(file != input_files_.end() ? file->second : fs::path(), host_of(input));
+    }
+    problems_.report(problem);
+}
+
+// An input with fields that do not read gets no price file: the output made of it goes.
+bool ConvertJob::refuse_unreadable(const conv::FileReport& report) {
+    if (report.input != problem_input_) return false;
+    problem_input_.clear();
+    const std::uint64_t faults = problems_.finish_file();
+    if (faults == 0 || report.result == conv::FileResult::declined) return false;
+    std::error_code ec;
+    if (!report.output.empty()) fs::remove(host_of(report.output), ec);
+    console_.message(host_of(report.input),
+                     "not converted: " + std::to_string(faults) +
+                         (faults == 1 ? " problem" : " problems") +
+                         " (--lenient converts fields that do not read by the family's rule)");
+    failed_ = true;
+    return true;
+}
+
 void ConvertJob::on_file(const conv::FileReport& report) {
+    if (refuse_unreadable(report)) return;
     const std::string input = host_of(report.input);
-    const std::string output = host_of(report.output);
+    std::string output = host_of(report.output);
     switch (report.result) {
         case conv::FileResult::converted: {
+            if (single_) {
+                if (!single_->place(output, console_)) {
+                    failed_ = true;
+                    break;
+                }
+                output = single_->output().string();
+            }
             const std::size_t size = conv::record_size(conv::kind_from_name(report.output));
             std::printf("%s -> %s (%llu records)\n", input.c_str(), output.c_str(),
                         static_cast<unsigned long long>(size ? report.bytes_written / size : 0));
@@ -175,7 +225,8 @@ void ConvertJob::run_batch(const std::vector<Input>& batch) {
             failed_ = true;
             continue;
         }
-        host_names_[*dos] = input.host;
+        host_names_[*dos] = input.shown.empty() ? input.host : fs::path(input.shown);
+        input_files_[*dos] = input.host;
         selection.push_back(*dos);
         sizes.push_back(input.size);
     }
@@ -193,6 +244,7 @@ void ConvertJob::run_batch(const std::vector<Input>& batch) {
         return console_.ask(host_of(run_->output_path()), prompt);
     };
     operations.show_message = [this](int number) { on_message(number); };
+    operations.input_problem = [this](const conv::InputProblem& problem) { on_problem(problem); };
     operations.file_finished = [this, &sizes](const conv::FileReport& report) {
         on_file(report);
         done_bytes_ += report.index < sizes.size() ? sizes[report.index] : 0;
@@ -232,11 +284,56 @@ int ConvertJob::run(const std::vector<Input>& inputs) {
     return failed_ ? 1 : 0;
 }
 
+// One input, file or standard input, to the price file --output names.
+int convert_to_one_output(const ConvertOptions& options, const conv::ConversionDefinition& definition) {
+    if (options.files.size() != 1) throw UsageError("--output names the price file of one input");
+    const bool standard_input = options.files[0] == "-";
+    if (!options.output) throw UsageError("- (standard input) needs --output NAME");
+    if (options.out_dir != ".") throw UsageError("--output names the file; give no --out-dir");
+    Console console;
+    const fs::path output = *options.output;
+    std::error_code ec;
+    if (fs::exists(output, ec) && !options.overwrite) {
+        const bool replace = !options.keep && !standard_input && console.interactive() &&
+                             console.ask(output.string(), conv::overwrite_prompt);
+        if (!replace) {
+            if (options.keep) {
+                console.message(output.string(), "exists; kept as it is");
+                return 0;
+            }
+            console.message(output.string(), "exists; nothing was converted. Give --overwrite or --keep.");
+            return 1;
+        }
+    }
+    if (!standard_input && !fs::is_regular_file(options.files[0], ec)) {
+        console.message(options.files[0], conv::message_text(conv::message::cannot_find_file));
+        return 1;
+    }
+    auto single = SingleOutput::make(output, console);
+    if (!single) return 1;
+    Input input;
+    if (standard_input) {
+        auto copy = single->take_standard_input(console);
+        if (!copy) return 1;
+        input = {*copy, static_cast<std::uint64_t>(fs::file_size(*copy, ec)), "standard input"};
+    } else {
+        input = {fs::absolute(options.files[0], ec),
+                 static_cast<std::uint64_t>(fs::file_size(options.files[0], ec)), ""};
+    }
+    ConvertOptions inside = options;
+    inside.out_dir = single->work_dir().string();
+    inside.overwrite = true;
+    inside.keep = false;
+    ConvertJob job(inside, definition, &*single);
+    return job.run({input});
+}
+
 }  // namespace
 
 int run_convert(const ConvertOptions& options) {
     kvt::reset_machine();
     conv::ConversionDefinition definition;
+    if (options.format != "delimited") check_no_reading_options(options);
     if (options.format == "computrac") {
         if (options.period || options.per || options.record_length || options.delimiter ||
             !options.fields.empty())
@@ -255,6 +352,10 @@ int run_convert(const ConvertOptions& options) {
         Console().message(options.out_dir, "--out-dir is not a directory");
         return 1;
     }
+    if (options.output || (options.files.size() == 1 && options.files[0] == "-"))
+        return convert_to_one_output(options, definition);
+    if (std::count(options.files.begin(), options.files.end(), "-"))
+        throw UsageError("- (standard input) is read alone, with --output NAME");
     std::vector<Input> inputs;
     bool missing = false;
     for (const std::string& file : options.files) {
@@ -264,7 +365,7 @@ int run_convert(const ConvertOptions& options) {
             continue;
         }
         inputs.push_back(
-            {fs::absolute(file, ec), static_cast<std::uint64_t>(fs::file_size(file, ec))});
+            {fs::absolute(file, ec), static_cast<std::uint64_t>(fs::file_size(file, ec)), ""});
     }
     if (inputs.empty()) return 1;
     ConvertJob job(options, definition);

@@ -14,6 +14,7 @@
 #include <kvt/conversion/computrac.h>
 #include <kvt/conversion/conversion_definition.h>
 #include <kvt/conversion/delimited.h>
+#include <kvt/conversion/delimited_reading.h>
 #include <kvt/conversion/fixed_records.h>
 #include <kvt/conversion/global_block.h>
 #include <kvt/conversion/input_reader.h>
@@ -56,6 +57,10 @@ struct RunOperations {
     std::function<void(int number)> show_message;
     // Told when the run is done with a file, whatever became of it. May be left empty.
     std::function<void(const FileReport& report)> file_finished;
+    // Told of each field a definition with a DelimitedReading cannot read, at its byte offset in
+    // the file being converted (input_name()), and of a header line it skipped. May be left
+    // empty.
+    std::function<void(const InputProblem& problem)> input_problem;
 };
 
 inline constexpr std::string_view overwrite_prompt = "File Exists - Overwrite it?";
@@ -95,6 +100,7 @@ class ConversionRun {
     bool finish_opening(const std::string& output_name, std::size_t chunk_unit);
     void skip_file(FileResult result, int message);
     bool convert_chunk();
+    bool begin_careful_file();
     bool read_chunk(std::size_t count, std::span<const char>& got);
     void finish_file();
     void close_files();
@@ -123,6 +129,11 @@ class ConversionRun {
     std::size_t chunk_unit_ = 0;
     std::vector<FieldSpan> fields_;
     std::optional<DelimitedLayout> delimited_;
+    // Delimited input read as people export it: the reading, taken when the file is opened, and
+    // what it needs of the file's definition, known once its first chunk has been seen.
+    std::optional<DelimitedReading> reading_;
+    std::optional<CarefulFields> careful_;
+    bool input_refused_ = false;
     char delimiter_ = ',';
     bool starts_after_cr_ = false;
     int stop_message_ = 0;

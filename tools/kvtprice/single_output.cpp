@@ -1,0 +1,95 @@
+#include "single_output.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace kvtprice {
+
+namespace {
+// What the engine calls standard input: its price file becomes STDIN___.<kind><period>.
+constexpr const char* standard_input_name = "STDIN";
+}  // namespace
+
+std::optional<SingleOutput> SingleOutput::make(const fs::path& output, Console& console) {
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(output, ec);
+    const fs::path dir = absolute.parent_path();
+    if (ec || !fs::is_directory(dir, ec)) {
+        console.message(output.string(), "its directory does not exist");
+        return std::nullopt;
+    }
+    std::string pattern = (dir / ".kvtprice-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        console.message(dir.string(), std::string("cannot make a directory: ") + std::strerror(errno));
+        return std::nullopt;
+    }
+    return SingleOutput(absolute, pattern);
+}
+
+SingleOutput::SingleOutput(SingleOutput&& other) noexcept
+    : output_(std::move(other.output_)), work_(std::move(other.work_)) {
+    other.work_.clear();
+}
+
+SingleOutput::~SingleOutput() {
+    if (work_.empty()) return;
+    std::error_code ec;
+    fs::remove_all(work_, ec);
+}
+
+std::optional<fs::path> SingleOutput::take_standard_input(Console& console) {
+    const fs::path copy = work_ / standard_input_name;
+    const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) {
+        console.message("standard input", std::string("cannot be kept: ") + std::strerror(errno));
+        return std::nullopt;
+    }
+    char block[1 << 16];
+    bool ok = true;
+    for (;;) {
+        const ssize_t got = ::read(0, block, sizeof block);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            console.message("standard input", std::string("cannot be read: ") + std::strerror(errno));
+            ok = false;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < got;) {
+            const ssize_t put = ::write(fd, block + done, static_cast<std::size_t>(got - done));
+            if (put < 0 && errno == EINTR) continue;
+            if (put < 0) {
+                console.message("standard input",
+                                std::string("cannot be kept: ") + std::strerror(errno));
+                ok = false;
+            } else {
+                done += put;
+            }
+        }
+        if (!ok) break;
+    }
+    if (::close(fd) != 0 && ok) {
+        console.message("standard input", std::string("cannot be kept: ") + std::strerror(errno));
+        ok = false;
+    }
+    if (!ok) return std::nullopt;
+    return copy;
+}
+
+bool SingleOutput::place(const fs::path& made, Console& console) {
+    std::error_code ec;
+    fs::rename(made, output_, ec);
+    if (ec) {
+        console.message(output_.string(), "cannot be written: " + ec.message());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kvtprice
