@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     extract_cmd->add_option("OUTPUT", extract.output, "Price file to write")->required();
 
     kvtprice::DumpOptions dump;
-    auto* dump_cmd = app.add_subcommand("dump", "Show a price file as CSV");
+    auto* dump_cmd = app.add_subcommand("dump", "Show a price file as CSV or JSON");
     dump_cmd->add_option("--kind", dump.kind, "Record kind, when the name does not tell it")
         ->check(CLI::IsMember({"day", "minute", "tick"}));
     dump_cmd->add_option("--format", dump.format, "csv (default) or json")
