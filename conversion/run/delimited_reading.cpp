@@ -490,7 +490,7 @@ DelimitedChunkResult convert_delimited_chunk_carefully(
                 line_start = field_start;
                 continue;
             }
-            if (number <= numbered) {
+            if (number <= numbered && first[number] != first[number + 1]) {
                 const std::string_view text = field.text.substr(0, max_field_text);
                 const double read = value_of(text, number, field_start);
                 try {
