@@ -399,6 +399,8 @@ DelimitedChunkResult convert_delimited_chunk_carefully(
     const std::size_t numbered = layout.numbered_fields();
     const std::size_t date_number = fields.date_number;
     const std::size_t time_number = fields.time_number;
+    const std::size_t formatted_date =
+        fields.date_format == DateFormat::as_number ? 0 : date_number;
     const bool strict = fields.strict;
 
     // The problems of the line being read: told when the line is complete, so that a line the
@@ -440,13 +442,18 @@ DelimitedChunkResult convert_delimited_chunk_carefully(
         if (fields.point != '.') std::replace(copy.begin(), copy.end(), fields.point, '.');
         return ascii_to_double(copy);
     };
-    auto end_line = [&](std::size_t line_end, std::size_t field_count) {
-        if (strict && field_count < numbered)
+    auto tell_held = [&]() __attribute__((noinline)) {
+        for (const InputProblem& problem : held) problems.report(problem);
+        held.clear();
+    };
+    auto end_line = [&](std::size_t line_end, std::size_t field_count)
+        __attribute__((always_inline)) {
+        if (strict && field_count < numbered) [[unlikely]]
             hold(ProblemKind::missing_field, line_end, field_count, {});
         output.append(record_bytes.data(), record_bytes.size());
         ++result.records;
-        for (const InputProblem& problem : held) problems.report(problem);
-        held.clear();
+        if (!held.empty()) [[unlikely]]
+            tell_held();
     };
 
     std::size_t line_start = 0;
@@ -457,65 +464,92 @@ DelimitedChunkResult convert_delimited_chunk_carefully(
 
     const bool short_fields =
         !detail::is_digit(separator) && separator != fields.point && separator != quote;
-    for (;;) {
-        if (field_number == 0 && is_last_chunk && size - field_start <= 8 &&
-            only_end_marks(data + field_start, data + size)) {
-            line_start = size;
-            break;
+
+    enum class Slow { field, incomplete, blank_line, end };
+    // A field the short scan does not take, kept out of line so that the common loop stays
+    // small. Sets `at` to the delimiter or line end after the field, or to the end of the data.
+    auto slow_field = [&](std::size_t number, std::size_t& at) __attribute__((noinline)) {
+        const FieldText field = read_field(data, field_start, size, is_last_chunk, separator, scratch);
+        if (!field.complete) return Slow::incomplete;
+        at = field.end;
+        const bool line_ends_here = at == size || data[at] != separator || separator == cr;
+        if (number == 1 && !field.quoted && field.text.empty() && line_ends_here) {
+            // A blank line is no record.
+            if (at == size) return Slow::end;
+            field_start = at + 1;
+            if (data[at] == cr && field_start < size && data[field_start] == lf) ++field_start;
+            line_start = field_start;
+            return Slow::blank_line;
         }
-        const std::size_t number = field_number + 1;
-        std::size_t at;
-        std::size_t length;
-        double value;
-        if (short_fields && size - field_start >= 8 && number != date_number &&
-            number != time_number &&
-            read_short_field(data + field_start, separator, fields.point, length, value)) {
-            at = field_start + length;
-            store_field(value, number);
-        } else {
-            const FieldText field =
-                read_field(data, field_start, size, is_last_chunk, separator, scratch);
-            if (!field.complete) break;
-            at = field.end;
-            const bool line_ends_here =
-                at == size || data[at] != separator || separator == cr;
-            if (field_number == 0 && !field.quoted && field.text.empty() && line_ends_here) {
-                // A blank line is no record.
-                if (at == size) {
+        if (number <= numbered && first[number] != first[number + 1]) {
+            const std::string_view text = field.text.substr(0, max_field_text);
+            const double read = value_of(text, number, field_start);
+            try {
+                store_field(read, number);
+            } catch (const FloatingPointError&) {
+                if (!strict) throw;
+                hold(ProblemKind::too_large, field_start, number, text);
+            }
+        }
+        if (field.unclosed && strict)
+            hold(ProblemKind::unclosed_quote, field_start, number, field.text);
+        if (at == size) {  // the last line of the file, without a line end
+            end_line(size, number);
+            return Slow::end;
+        }
+        return Slow::field;
+    };
+    // End-of-file marks and blanks after the last line are no record.
+    auto only_marks_left = [&] {
+        return is_last_chunk && size - field_start <= 8 &&
+               only_end_marks(data + field_start, data + size);
+    };
+
+    if (!only_marks_left()) {
+        for (;;) {
+            const std::size_t number = field_number + 1;
+            std::size_t at;
+            std::size_t length;
+            double value;
+            // A short date number is held exactly when it is whole; one in another format, and
+            // a time in a format, are read by hand.
+            if (short_fields && size - field_start >= 8 && number != formatted_date &&
+                number != time_number &&
+                read_short_field(data + field_start, separator, fields.point, length, value) &&
+                (number != date_number ||
+                 value == static_cast<double>(static_cast<std::int64_t>(value)))) {
+                at = field_start + length;
+                store_field(value, number);
+            } else {
+                const Slow slow = slow_field(number, at);
+                if (slow == Slow::incomplete) break;
+                if (slow == Slow::end) {
                     line_start = size;
                     break;
                 }
-                field_start = at + 1;
-                if (data[at] == cr && field_start < size && data[field_start] == lf) ++field_start;
-                line_start = field_start;
-                continue;
-            }
-            if (number <= numbered && first[number] != first[number + 1]) {
-                const std::string_view text = field.text.substr(0, max_field_text);
-                const double read = value_of(text, number, field_start);
-                try {
-                    store_field(read, number);
-                } catch (const FloatingPointError&) {
-                    if (!strict) throw;
-                    hold(ProblemKind::too_large, field_start, number, text);
+                if (slow == Slow::blank_line) {
+                    if (only_marks_left()) {
+                        line_start = size;
+                        break;
+                    }
+                    continue;
                 }
             }
-            if (field.unclosed && strict)
-                hold(ProblemKind::unclosed_quote, field_start, number, field.text);
+            field_number = number;
+            const char c = data[at];
+            field_start = at + 1;
+            if (c == separator && c != cr) continue;
+            end_line(at, field_number);
+            field_number = 0;
+            if (c == cr && at + 1 < size && data[at + 1] == lf) field_start = at + 2;
+            line_start = field_start;
+            if (only_marks_left()) {
+                line_start = size;
+                break;
+            }
         }
-        field_number = number;
-        if (at == size) {  // the last line of the file, without a line end
-            end_line(size, field_number);
-            line_start = size;
-            break;
-        }
-        const char c = data[at];
-        field_start = at + 1;
-        if (c == separator && c != cr) continue;
-        end_line(at, field_number);
-        field_number = 0;
-        if (c == cr && at + 1 < size && data[at + 1] == lf) field_start = at + 2;
-        line_start = field_start;
+    } else {
+        line_start = size;
     }
     result.consumed = line_start;
     return result;
