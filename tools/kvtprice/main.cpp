@@ -1,6 +1,7 @@
 // kvtprice: converts ASCII and Computrac price data into price files, extracts date ranges from
 // price files and shows them as CSV, from the command line.
 #include "commands.h"
+#include "usage.h"
 
 #include <CLI/CLI.hpp>
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     using kvtprice::UsageError;
     CLI::App app{"Converts price data into price files, extracts date ranges, shows price files."};
     app.require_subcommand(1);
+    kvtprice::add_standard_flags(app);
 
     kvtprice::ConvertOptions convert;
     auto* convert_cmd =
@@ -68,9 +70,10 @@ int main(int argc, char** argv) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
         return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "kvtprice: %s\n", e.what());
-        return 2;
+        return kvtprice::report_usage_error(app, e, argc, argv);
     } catch (const UsageError& e) {
         std::fprintf(stderr, "kvtprice: %s\n", e.what());
         return 2;
