@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     using kvtprice::UsageError;
     CLI::App app{"Converts price data into price files, extracts date ranges, shows price files."};
     app.require_subcommand(1);
-    kvtprice::add_standard_flags(app);
+    kvtprice::add_version_flag(app);
 
     kvtprice::ConvertOptions convert;
     auto* convert_cmd =

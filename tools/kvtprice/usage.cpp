@@ -27,9 +27,8 @@ const CLI::App* chosen(const CLI::App& app) {
 
 }  // namespace
 
-void add_standard_flags(CLI::App& app) {
+void add_version_flag(CLI::App& app) {
     app.set_version_flag("--version", std::string("kvtprice (KVT support programs) ") + KVT_VERSION);
-    app.set_help_all_flag("--help-all", "Print the help of every command and exit");
 }
 
 int report_usage_error(const CLI::App& app, const CLI::ParseError& error, int argc,

@@ -1,13 +1,13 @@
-// The conventions of kvtprice's command line beside its subcommands: --version, --help-all, and
-// what a usage error says (the problem, then where to read the usage).
+// The conventions of kvtprice's command line beside its subcommands: --version, and what a usage
+// error says (the problem, then where to read the usage).
 #pragma once
 
 #include <CLI/CLI.hpp>
 
 namespace kvtprice {
 
-// --version, and --help-all (every subcommand's options, as the manual page shows them).
-void add_standard_flags(CLI::App& app);
+// --version: "kvtprice (KVT support programs) 1.0".
+void add_version_flag(CLI::App& app);
 
 // Prints the parse error of the arguments on standard error (no command, or a word that is not
 // one, named as such) with a pointer to the help of the subcommand it concerns; returns the
