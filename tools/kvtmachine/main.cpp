@@ -45,7 +45,7 @@ std::optional<char> drive_letter(std::string_view text) {
 }
 
 int usage_error(const std::string& what) {
-    std::fprintf(stderr, "kvtmachine: %s\nTry 'kvtmachine --help'.\n", what.c_str());
+    std::fprintf(stderr, "kvtmachine: %s; see 'kvtmachine --help'\n", what.c_str());
     return 2;
 }
 
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     }
     if (!first.empty() && first != "map" && first != "unmap" && first != "remove-group")
         return usage_error(std::string(first) +
-                           ": not a command; the commands are map, unmap and remove-group");
+                           ": not a command (map, unmap, remove-group)");
     try {
         kvt::reset_machine();
         // The show needs the machine; so do the links (dosdevices/), and the group's entries may

@@ -40,6 +40,9 @@ int main(int argc, char** argv) {
     auto* keep =
         convert_cmd->add_flag("--keep", convert.keep, "Leave existing outputs; skip their inputs");
     overwrite->excludes(keep);
+    convert_cmd->add_flag("--dry-run", convert.dry_run,
+                          "List each input, its output, kind and period; write nothing");
+    convert_cmd->add_flag("-q,--quiet", convert.quiet, "Say nothing but errors");
     convert_cmd->add_option("FILE", convert.files, "Input files, converted in this order")
         ->required();
 

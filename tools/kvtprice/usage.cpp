@@ -34,17 +34,13 @@ void add_version_flag(CLI::App& app) {
 int report_usage_error(const CLI::App& app, const CLI::ParseError& error, int argc,
                        char** argv) {
     const CLI::App* sub = chosen(app);
-    if (!sub && argc < 2) {
-        std::fprintf(stderr, "kvtprice: no command given; the commands are %s.\n",
-                     subcommand_names(app).c_str());
-    } else if (!sub && argv[1][0] != '-') {
-        std::fprintf(stderr, "kvtprice: %s: not a command; the commands are %s.\n", argv[1],
-                     subcommand_names(app).c_str());
-    } else {
-        std::fprintf(stderr, "kvtprice: %s\n", error.what());
-    }
-    std::fprintf(stderr, "Try 'kvtprice%s%s --help'.\n", sub ? " " : "",
-                 sub ? sub->get_name().c_str() : "");
+    std::string what = error.what();
+    if (!sub && argc < 2)
+        what = "no command given (" + subcommand_names(app) + ")";
+    else if (!sub && argv[1][0] != '-')
+        what = std::string(argv[1]) + ": not a command (" + subcommand_names(app) + ")";
+    const std::string help = sub ? "kvtprice " + sub->get_name() + " --help" : "kvtprice --help";
+    std::fprintf(stderr, "kvtprice: %s; see '%s'\n", what.c_str(), help.c_str());
     return 2;
 }
 
