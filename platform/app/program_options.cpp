@@ -41,10 +41,11 @@ std::optional<int> answer_program_options(int argc, char** argv, const ProgramHe
     std::printf("Usage: %.*s [--help | --version]\n", static_cast<int>(help.command.size()),
                 help.command.data());
     print(help.summary);
-    print("\n\nOptions:\n"
-          "  -h, --help      show this help and exit\n"
-          "      --version   show the version and exit\n"
-          "\nEnvironment:\n");
+    print(
+        "\n\nOptions:\n"
+        "  -h, --help      show this help and exit\n"
+        "      --version   show the version and exit\n"
+        "\nEnvironment:\n");
     print(window_settings);
     print(help.settings);
     std::fflush(stdout);

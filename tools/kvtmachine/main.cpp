@@ -21,7 +21,8 @@ constexpr const char* usage =
     "\n"
     "Commands:\n"
     "  (none)                 show the machine: its drives and the directories KVT.INI names\n"
-    "  map D: DIR             keep drive D: mapped to the directory DIR, for every program and run\n"
+    "  map D: DIR             keep drive D: mapped to the directory DIR, for every program and "
+    "run\n"
     "  unmap D:               remove the mapping of drive D:\n"
     "  remove-group NAME      remove the program group NAME from the desktop's applications menu\n"
     "\n"
@@ -59,7 +60,8 @@ int show() {
     }
     for (const char* key : {"DataDir", "DefaultDir"}) {
         char value[60];
-        kvt::GetPrivateProfileString("Interpreter", key, "(not set)", value, sizeof value, "KVT.INI");
+        kvt::GetPrivateProfileString("Interpreter", key, "(not set)", value, sizeof value,
+                                     "KVT.INI");
         std::printf("%-11s%s\n", key, value);
     }
     return 0;
@@ -119,8 +121,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!first.empty() && first != "map" && first != "unmap" && first != "remove-group")
-        return usage_error(std::string(first) +
-                           ": not a command (map, unmap, remove-group)");
+        return usage_error(std::string(first) + ": not a command (map, unmap, remove-group)");
     try {
         kvt::reset_machine();
         // The show needs the machine; so do the links (dosdevices/), and the group's entries may

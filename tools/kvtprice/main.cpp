@@ -78,8 +78,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return kvtprice::report_usage_error(app, e, argc, argv);
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "kvtprice: %s\n", e.what());
-        return 2;
+        return kvtprice::report_usage_error(app, e, argc, argv);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kvtprice: %s\n", e.what());
         return 1;

@@ -14,8 +14,9 @@ std::string count(std::uint64_t n, const char* one, const char* many) {
 
 std::string RunSummary::line() const {
     namespace conv = kvt::conversion;
-    std::string text = converted ? std::string(conv::message_text(conv::message::conversion_finished))
-                                 : std::string("Nothing converted");
+    std::string text = converted
+                           ? std::string(conv::message_text(conv::message::conversion_finished))
+                           : std::string("Nothing converted");
     text += ": " + count(converted, "file converted", "files converted") + ", " +
             std::to_string(kept) + " kept, " + std::to_string(failed) + " failed; " +
             count(records, "record", "records") + ", " + count(bytes, "byte", "bytes");

@@ -28,11 +28,11 @@ const CLI::App* chosen(const CLI::App& app) {
 }  // namespace
 
 void add_version_flag(CLI::App& app) {
-    app.set_version_flag("--version", std::string("kvtprice (KVT support programs) ") + KVT_VERSION);
+    app.set_version_flag("--version",
+                         std::string("kvtprice (KVT support programs) ") + KVT_VERSION);
 }
 
-int report_usage_error(const CLI::App& app, const CLI::ParseError& error, int argc,
-                       char** argv) {
+int report_usage_error(const CLI::App& app, const std::exception& error, int argc, char** argv) {
     const CLI::App* sub = chosen(app);
     std::string what = error.what();
     if (!sub && argc < 2)

@@ -65,6 +65,8 @@ try:
         ("kvtprice", ["covnert"], 2, "err", ["covnert: not a command", "'kvtprice --help'"], []),
         ("kvtprice", convert + ["--frob", "ibm.txt"], 2, "err",
          ["--frob", "see 'kvtprice convert --help'"], []),
+        ("kvtprice", ["convert", "--format", "computrac", "--period", "day", "ibm.txt"], 2, "err",
+         ["takes its layout from MASTER", "see 'kvtprice convert --help'"], []),
         ("kvtmachine", ["frob"], 2, "err", ["frob: not a command", "'kvtmachine --help'"], []),
         # Nothing of the machine is made by the cases above.
         ("kvtprice", convert + ["--dry-run", "ibm.txt", "abcdefg\u00e9.csv"], 0, "out",
