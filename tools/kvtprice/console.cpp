@@ -78,7 +78,8 @@ void Console::draw_bar(std::uint64_t done) {
     bar.resize(bar_width, '.');
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
-    const double rate = seconds > 0 ? done / seconds : 0;  // bytes a second
+    // The first moments of a run (opening, the first chunk) say little about its pace.
+    const double rate = seconds >= 0.5 ? done / seconds : 0;  // bytes a second
     std::string left = "--:--";
     if (rate > 0) {
         const auto s = static_cast<unsigned long long>((total_ - done) / rate + 0.5);
