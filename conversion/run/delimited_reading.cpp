@@ -5,6 +5,7 @@
 #include <kvt/pricefile/family_dates.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -382,10 +383,18 @@ DelimitedFileStart begin_delimited_file(std::span<const char> first_chunk, bool 
     return start;
 }
 
-DelimitedChunkResult convert_delimited_chunk_carefully(
-    std::span<const char> chunk, bool starts_after_cr, bool is_last_chunk, char delimiter,
-    const DelimitedLayout& layout, const CarefulFields& fields, PeriodKind kind,
-    RecordBuffers& buffers, PriceFileWriter& output, ProblemSink& problems) {
+namespace {
+
+// The careful reader. `by_hand`: some field number (a formatted date or time, a tick date) must
+// be looked at in every line, which costs a few compares per field; without it the common
+// field costs what it costs the family's reader, and a daily or minute date number that is not
+// whole (the one fault the short scan lets through) is caught in the record, once per line.
+template <bool by_hand>
+DelimitedChunkResult convert_carefully(std::span<const char> chunk, bool starts_after_cr,
+                                       bool is_last_chunk, char delimiter,
+                                       const DelimitedLayout& layout, const CarefulFields& fields,
+                                       PeriodKind kind, RecordBuffers& buffers,
+                                       PriceFileWriter& output, ProblemSink& problems) {
     using namespace delimited_scan;
     const char separator = delimiter == lf ? cr : delimiter;
     const char* const data = chunk.data();
@@ -402,6 +411,13 @@ DelimitedChunkResult convert_delimited_chunk_carefully(
     const std::size_t formatted_date =
         fields.date_format == DateFormat::as_number ? 0 : date_number;
     const bool strict = fields.strict;
+    const bool check_date_in_record = !by_hand && strict && date_number != 0;
+
+    std::size_t line_start = 0;
+    if (starts_after_cr && size != 0 && data[0] == lf) line_start = 1;
+    std::size_t field_start = line_start;
+    std::size_t field_number = 0;
+    std::string scratch;
 
     // The problems of the line being read: told when the line is complete, so that a line the
     // chunk cuts (and the next chunk reads again) is told once.
@@ -412,7 +428,10 @@ DelimitedChunkResult convert_delimited_chunk_carefully(
     };
 
     // Only mapped fields are read: a column nobody asked for cannot stop the conversion.
-    auto store_field = [&](double value, std::size_t number) __attribute__((always_inline)) {
+    // Its state is copied, never referred to, so that the loop keeps it in registers although
+    // the slow path (out of line) stores fields too.
+    auto store_field = [numbered, first, slots, record](double value, std::size_t number)
+                           __attribute__((always_inline)) {
         if (number > numbered) return;
         const float single = round_to_single(value);
         for (std::uint16_t i = first[number], last = first[number + 1]; i != last; ++i) {
@@ -431,7 +450,11 @@ DelimitedChunkResult convert_delimited_chunk_carefully(
             const ReadValue read = number == date_number ? read_date(text, fields.date_format)
                                                          : read_time(text, fields.time_format);
             if (read.value) return *read.value;
-            if (strict) hold(read.problem, offset, number, text);
+            if (strict) {
+                // The file is not kept; a whole stand-in is not told twice.
+                hold(read.problem, offset, number, text);
+                return 0.0;
+            }
         } else if (auto value = read_whole_number(text, fields.point)) {
             return *value;
         } else if (strict) {
@@ -446,40 +469,57 @@ DelimitedChunkResult convert_delimited_chunk_carefully(
         for (const InputProblem& problem : held) problems.report(problem);
         held.clear();
     };
+    auto date_not_whole = [record, date_number, &hold](std::size_t line_start)
+                              __attribute__((noinline)) {
+        float date;
+        std::memcpy(&date, record, sizeof date);
+        char text[32];
+        const auto done = std::to_chars(text, text + sizeof text, date);
+        hold(ProblemKind::inexact_date, line_start, date_number,
+             std::string_view(text, static_cast<std::size_t>(done.ptr - text)));
+    };
     auto end_line = [&](std::size_t line_end, std::size_t field_count)
         __attribute__((always_inline)) {
         if (strict && field_count < numbered) [[unlikely]]
             hold(ProblemKind::missing_field, line_end, field_count, {});
+        if (check_date_in_record) {
+            // Singles from 2^23 up are whole; the short scan gives none beyond 9,999,999.
+            float date;
+            std::memcpy(&date, record, sizeof date);
+            if (std::fabs(date) < 0x1p23f &&
+                date != static_cast<float>(static_cast<std::int32_t>(date))) [[unlikely]]
+                date_not_whole(line_start);
+        }
         output.append(record_bytes.data(), record_bytes.size());
         ++result.records;
         if (!held.empty()) [[unlikely]]
             tell_held();
     };
 
-    std::size_t line_start = 0;
-    if (starts_after_cr && size != 0 && data[0] == lf) line_start = 1;
-    std::size_t field_start = line_start;
-    std::size_t field_number = 0;
-    std::string scratch;
 
     const bool short_fields =
         !detail::is_digit(separator) && separator != fields.point && separator != quote;
 
-    enum class Slow { field, incomplete, blank_line, end };
-    // A field the short scan does not take, kept out of line so that the common loop stays
-    // small. Sets `at` to the delimiter or line end after the field, or to the end of the data.
-    auto slow_field = [&](std::size_t number, std::size_t& at) __attribute__((noinline)) {
+    enum class Slow { field, incomplete, blank_line, end, last_line };
+    struct SlowResult {
+        Slow what;
+        std::size_t at;  // the delimiter or line end after the field; the next line's start
+                         // after a blank line
+    };
+    // A field the short scan does not take, kept out of line (and away from the loop's
+    // positions, which stay in registers) so that the common loop stays small.
+    auto slow_field = [&, store_field](std::size_t number, std::size_t field_start)
+                          __attribute__((noinline)) -> SlowResult {
         const FieldText field = read_field(data, field_start, size, is_last_chunk, separator, scratch);
-        if (!field.complete) return Slow::incomplete;
-        at = field.end;
+        if (!field.complete) return {Slow::incomplete, 0};
+        const std::size_t at = field.end;
         const bool line_ends_here = at == size || data[at] != separator || separator == cr;
         if (number == 1 && !field.quoted && field.text.empty() && line_ends_here) {
             // A blank line is no record.
-            if (at == size) return Slow::end;
-            field_start = at + 1;
-            if (data[at] == cr && field_start < size && data[field_start] == lf) ++field_start;
-            line_start = field_start;
-            return Slow::blank_line;
+            if (at == size) return {Slow::end, at};
+            std::size_t next = at + 1;
+            if (data[at] == cr && next < size && data[next] == lf) ++next;
+            return {Slow::blank_line, next};
         }
         if (number <= numbered && first[number] != first[number + 1]) {
             const std::string_view text = field.text.substr(0, max_field_text);
@@ -493,11 +533,8 @@ DelimitedChunkResult convert_delimited_chunk_carefully(
         }
         if (field.unclosed && strict)
             hold(ProblemKind::unclosed_quote, field_start, number, field.text);
-        if (at == size) {  // the last line of the file, without a line end
-            end_line(size, number);
-            return Slow::end;
-        }
-        return Slow::field;
+        // The last line of the file may have no line end.
+        return {at == size ? Slow::last_line : Slow::field, at};
     };
     // End-of-file marks and blanks after the last line are no record.
     auto only_marks_left = [&] {
@@ -513,27 +550,31 @@ DelimitedChunkResult convert_delimited_chunk_carefully(
             double value;
             // A short date number is held exactly when it is whole; one in another format, and
             // a time in a format, are read by hand.
-            if (short_fields && size - field_start >= 8 && number != formatted_date &&
-                number != time_number &&
+            if (short_fields && size - field_start >= 8 &&
+                (!by_hand || (number != formatted_date && number != time_number)) &&
                 read_short_field(data + field_start, separator, fields.point, length, value) &&
-                (number != date_number ||
+                (!by_hand || number != date_number ||
                  value == static_cast<double>(static_cast<std::int64_t>(value)))) {
                 at = field_start + length;
                 store_field(value, number);
             } else {
-                const Slow slow = slow_field(number, at);
-                if (slow == Slow::incomplete) break;
-                if (slow == Slow::end) {
+                const SlowResult slow = slow_field(number, field_start);
+                if (slow.what == Slow::incomplete) break;
+                if (slow.what == Slow::end || slow.what == Slow::last_line) {
+                    if (slow.what == Slow::last_line) end_line(size, number);
                     line_start = size;
                     break;
                 }
-                if (slow == Slow::blank_line) {
+                if (slow.what == Slow::blank_line) {
+                    field_start = slow.at;
+                    line_start = field_start;
                     if (only_marks_left()) {
                         line_start = size;
                         break;
                     }
                     continue;
                 }
+                at = slow.at;
             }
             field_number = number;
             const char c = data[at];
@@ -553,6 +594,22 @@ DelimitedChunkResult convert_delimited_chunk_carefully(
     }
     result.consumed = line_start;
     return result;
+}
+
+}  // namespace
+
+DelimitedChunkResult convert_delimited_chunk_carefully(
+    std::span<const char> chunk, bool starts_after_cr, bool is_last_chunk, char delimiter,
+    const DelimitedLayout& layout, const CarefulFields& fields, PeriodKind kind,
+    RecordBuffers& buffers, PriceFileWriter& output, ProblemSink& problems) {
+    // Tick dates are 32-bit integers in the record, where a fraction is gone already.
+    const bool by_hand = fields.time_number != 0 ||
+                         (fields.date_number != 0 && fields.date_format != DateFormat::as_number) ||
+                         (fields.date_number != 0 && kind == PeriodKind::tick);
+    return by_hand ? convert_carefully<true>(chunk, starts_after_cr, is_last_chunk, delimiter,
+                                             layout, fields, kind, buffers, output, problems)
+                   : convert_carefully<false>(chunk, starts_after_cr, is_last_chunk, delimiter,
+                                              layout, fields, kind, buffers, output, problems);
 }
 
 }  // namespace kvt::conversion

@@ -109,6 +109,10 @@ TEST_F(KvtpriceCsv, ExportsConvertOrSayWhichLineIsWrong) {
          "940103,1\n20231231,2\n", "",
          {"line 2, field 1: \"20231231\" is not a date number a price file holds exactly",
           "--date-format yyyymmdd"}},
+        {"a date number with a fraction, short or long", "--field date=1 --field close=2",
+         "940103,1\n940104.5,1\n940105,1\n19940106.5,2\n", "",
+         {"line 2, field 1: \"940104.5\" is not a date number a price file holds exactly",
+          "line 4, field 1: \"19940106.5\"", "not converted: 2 problems"}},
         {"a field that is not a number, an empty one and a short line", ohlc,
          "940103,1,2,0.5,1.5\n940104,1,n/a,0.5,1.5\n940105,,2,0.5,1.5\n940106,1,2\n", "",
          {"line 2, field 3: \"n/a\" is not a number", "line 3, field 2: the field is empty",
@@ -134,6 +138,15 @@ TEST_F(KvtpriceCsv, ExportsConvertOrSayWhichLineIsWrong) {
             EXPECT_EQ(run("dump out/in______.D01").out, daily_head + c.dump);
         }
     }
+}
+
+TEST_F(KvtpriceCsv, TickDatesAreCheckedBeforeTheyAreTruncated) {
+    write_file(root / "in.csv", "940103,1530,1.5,10\n940103.5,1531,1.5,10\n");
+    auto o = run("convert --format delimited --period tick --field date=1 --field time=2 "
+                 "--field price=3 --field volume=4 in.csv");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("line 2, field 1: \"940103.5\""), std::string::npos) << o.err;
+    EXPECT_FALSE(fs::exists(root / "in______.T01"));
 }
 
 TEST_F(KvtpriceCsv, ManyFaultsShowTheFirstFewThenACount) {
