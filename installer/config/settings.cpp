@@ -24,6 +24,13 @@ std::string cut(std::string_view text, std::size_t limit) {
     return std::string(text.substr(0, std::min(text.size(), limit)));
 }
 
+std::string join_dos_path(std::string_view dir, std::string_view name) {
+    std::string path(dir);
+    if (path.empty() || (path.back() != '\\' && path.back() != '/')) path += '\\';
+    path += name;
+    return path;
+}
+
 Settings::Settings() : password(default_signal_password()) {
     for (int row = 1; row < directory_rows; ++row) dirArray[row] = builtinDirs[row];
     rosdir = defaultdrive + "VORTANE";
@@ -105,8 +112,8 @@ Settings read_settings() {
 }
 
 void remove_stale_libraries(const Settings& s) {
-    for (const char* name : {"\\FEEDSIG.DLL", "\\COREFNS.DLL", "\\STUDYLIB.DLL"}) {
-        std::string path = s.dirArray[1] + name;
+    for (const char* name : {"FEEDSIG.DLL", "COREFNS.DLL", "STUDYLIB.DLL"}) {
+        std::string path = join_dos_path(s.dirArray[1], name);
         OFSTRUCT of;
         if (OpenFile(path.c_str(), &of, OF_EXIST) > 0 && s.dirArray[0] != s.dirArray[1])
             OpenFile(path.c_str(), &of, OF_DELETE);
