@@ -58,12 +58,16 @@ bool iequal_prefix(std::string_view text, std::size_t pos, std::string_view pref
 }
 
 // A run of "TZ=" prefixes folds to one in the file; the zone is what follows one "TZ=", and a
-// value that does not start with "T" falls back to Pacific time.
+// value that does not start with "T" falls back to Pacific time. The value is written back only
+// when that changes the file (folded, or missing): writing back what was read would undo a time
+// zone that another copy of the program saved in between.
 void read_time_zone(Settings& s) {
     std::string text = read_key("KVT", "TimeZone", "PST8PDT");
     std::size_t pos = 0;
     while (iequal_prefix(text, pos, "TZ=TZ=")) pos += 3;
-    WritePrivateProfileString("KVT", "TimeZone", text.c_str() + pos, kvt_ini);
+    const bool missing = text == "PST8PDT" && read_key("KVT", "TimeZone", "").empty();
+    if (pos > 0 || missing)
+        WritePrivateProfileString("KVT", "TimeZone", text.c_str() + pos, kvt_ini);
     if (!text.empty() && text[0] == 'T')
         s.acttimezone = pos + 3 <= text.size() ? text.substr(pos + 3) : std::string();
     else

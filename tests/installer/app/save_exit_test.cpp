@@ -5,6 +5,8 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 
+#include <thread>
+
 namespace kvt::test {
 namespace {
 
@@ -130,6 +132,32 @@ TEST(SaveAndExit, AFullDiskIsReported) {
         }
     }
     check_failed_save(m, "No space left on device");
+}
+
+// Two copies of the program saving different answers into one KVT.INI at the same moment:
+// both answers are in the file, every time.
+TEST(SaveAndExit, TwoCopiesSavingAtOnceLoseNoAnswer) {
+    const std::string cd_only = "command 300\n" + no() + yes() +
+                                "expect dialog CDROM\nclick 101\nclick 107\nclick 198\n" + no() +
+                                no() + "command 100\n" + yes();
+    SetupMachine a;
+    SetupMachine b;
+    b.extra_env.push_back("KVT_DRIVE_C=" + a.c().string());  // b works on a's drive C:
+    int lost = 0;
+    for (int round = 0; round < 10; ++round) {
+        a.put("WINDOWS/KVT.INI", installed_ini());
+        RunResult ra, rb;
+        std::thread first([&] { ra = a.run(tz_only + "command 100\n" + yes()); });
+        std::thread second([&] { rb = b.run(cd_only); });
+        first.join();
+        second.join();
+        ASSERT_EQ(ra.status, 0) << ra.errors;
+        ASSERT_EQ(rb.status, 0) << rb.errors;
+        const std::string ini = a.ini();
+        lost += ini.find("TimeZone=TZ=MST7") == std::string::npos;
+        lost += ini.find("CDROM=Y") == std::string::npos || ini.find("CDDir=G:") == std::string::npos;
+    }
+    EXPECT_EQ(lost, 0);
 }
 
 TEST(MenuCommands, HelpUpdateAbortAndUnknownCommands) {
