@@ -52,8 +52,9 @@ click 199
 
 def watching(log, kill_at=None):
     env = {"LD_PRELOAD": SHIM, "KVT_FAULT_FILE": "KVT.INI", "KVT_FAULT_LOG": log,
-           # a sanitizer build wants its own runtime first; the shim only wraps rename()
-           "ASAN_OPTIONS": "verify_asan_link_order=0"}
+           # a sanitizer build wants its runtime first; the library only wraps rename()
+           "ASAN_OPTIONS": ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"),
+                                                  "verify_asan_link_order=0"]))}
     if kill_at:
         env["KVT_FAULT_KILL_AT"] = str(kill_at)
     return env
