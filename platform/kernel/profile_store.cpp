@@ -20,7 +20,7 @@ constexpr int link_limit = 40;  // as the host's own path walk allows
 
 // An exclusive advisory lock, released when the object goes.
 class FileLock {
-public:
+  public:
     explicit FileLock(const fs::path& lock_path) {
         fd_ = ::open(lock_path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, owner_only);
         if (fd_ < 0) {
@@ -43,7 +43,7 @@ public:
 
     int error() const { return error_; }
 
-private:
+  private:
     int fd_ = -1;
     int error_ = 0;
 };
@@ -57,7 +57,8 @@ bool is_our_temporary(const std::string& name, const std::string& prefix) {
         return false;
     for (std::size_t i = prefix.size(); i < name.size(); ++i) {
         const char c = name[i];
-        const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool alnum =
+            (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
         if (!alnum) return false;
     }
     return true;
@@ -106,9 +107,12 @@ int replace_file(const fs::path& target, const std::string& bytes) {
     while (error == 0 && done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) error = errno;
-        else if (n == 0) error = EIO;
-        else done += static_cast<std::size_t>(n);
+        if (n < 0)
+            error = errno;
+        else if (n == 0)
+            error = EIO;
+        else
+            done += static_cast<std::size_t>(n);
     }
     if (error == 0 && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;

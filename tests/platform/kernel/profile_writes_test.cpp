@@ -31,7 +31,7 @@ std::set<std::string> names_in(const fs::path& dir) {
 }
 
 class ProfileWrites : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         c_ = machine_.map_drive('C', "c");
         fs::create_directories(windows());
@@ -39,7 +39,7 @@ protected:
     fs::path windows() const { return c_ / "WINDOWS"; }
     fs::path ini() const { return windows() / "KVT.INI"; }
     static kvt::BOOL put(const char* section, const char* key, const char* value,
-                    const char* file = "KVT.INI") {
+                         const char* file = "KVT.INI") {
         return kvt::WritePrivateProfileString(section, key, value, file);
     }
     std::string get(const char* section, const char* key, const char* file = "KVT.INI") {
@@ -119,9 +119,9 @@ TEST_F(ProfileWrites, ModesAndLinksTable) {
         // No temporary is left, neither beside the link nor beside the target.
         for (const fs::path& dir : {windows(), target.parent_path()})
             for (const auto& name : names_in(dir))
-                EXPECT_TRUE(name[0] != '.' || name.ends_with(".lock"))
-                    << name;
-        EXPECT_TRUE(fs::exists(target.parent_path() / ("." + target.filename().string() + ".lock")));
+                EXPECT_TRUE(name[0] != '.' || name.ends_with(".lock")) << name;
+        EXPECT_TRUE(
+            fs::exists(target.parent_path() / ("." + target.filename().string() + ".lock")));
     }
 }
 
@@ -129,7 +129,7 @@ TEST_F(ProfileWrites, ModesAndLinksTable) {
 // next write of that file removes it, and nothing else.
 TEST_F(ProfileWrites, LeftoversOfAKilledWriterGoAtTheNextWrite) {
     write_file(ini(), "[KVT]\r\nInstalled=Y\r\n");
-    const std::set<std::string> not_ours{"KVT.INI",           ".KVT.INI.lock",   ".KVT.INI.Ab3dE",
+    const std::set<std::string> not_ours{"KVT.INI",          ".KVT.INI.lock",   ".KVT.INI.Ab3dE",
                                          ".KVT.INI.Ab3dEf7", ".WIN.INI.Ab3dEf", "KVT.INI.Ab3dEf",
                                          ".KVT.INI.Ab-dEf"};
     for (const auto& name : not_ours)
