@@ -75,19 +75,25 @@ def killed_while_recording(m):
     log = os.path.join(whole.root, "renames")
     whole.run(FIRST_INSTALL, extra_env=watching(log))
     final = whole.ini()
-    replacements = len(open(log).read().splitlines())
+    sources = [os.path.basename(line.split(" ")[0]) for line in open(log).read().splitlines()]
+    replacements = len(sources)
     check(replacements >= 1 and "Installed=Y" in final, "no replacement of KVT.INI seen")
+    # What a fresh machine holds before the first disk: the default machine's file.
+    fresh = Machine(tempfile.mkdtemp(dir=m.root))
+    fresh.run(EXIT)
+    earlier = ("", fresh.ini(), DISK_INI)
 
     for k in range(1, replacements + 1):
         one = Machine(tempfile.mkdtemp(dir=m.root))
         one.run(FIRST_INSTALL, status=-9, extra_env=watching(os.path.join(one.root, "log"), k))
         ini = one.ini()
         # Killed before the k-th replacement: never a file with part of the answers.
-        check(ini in ("", DISK_INI), "kill at replacement %d left:\n%s" % (k, ini))
+        check(ini in earlier, "kill at replacement %d left:\n%s" % (k, ini))
         if k == replacements:
             check(ini == DISK_INI, "the last replacement is the answers' one; the disk's copy "
                   "must stand as it was:\n" + ini)
-        check(len(leftovers(one)) == 1, "kill %d: temporaries %s" % (k, leftovers(one)))
+        if sources[k - 1].startswith(".KVT.INI."):  # a profile write's own temporary
+            check(len(leftovers(one)) == 1, "kill %d: temporaries %s" % (k, leftovers(one)))
         # The next write of the file clears what the killed run left.
         one.run(SAVE_TIME_ZONE)
         check(leftovers(one) == [], "kill %d: not removed: %s" % (k, leftovers(one)))
