@@ -83,12 +83,17 @@ std::int64_t key(const When& w, Step s) {
     return 0;
 }
 
-std::string label_text(const When& w, const When* previous, Unit unit) {
+// A label names the step that begins at its stamp: a bar of several records that starts at
+// 10:02 and holds 10:00 is labelled 10:00.
+std::string label_text(const When& w, const When* previous, Step step) {
     const bool new_year = !previous || previous->date.year != w.date.year;
-    switch (unit) {
+    switch (step.unit) {
         case Unit::minute:
-        case Unit::hour:
-            return previous && previous->day != w.day ? day_month(w.date) : clock_text(w.minute);
+        case Unit::hour: {
+            if (previous && previous->day != w.day) return day_month(w.date);
+            const int minutes = step.count * (step.unit == Unit::hour ? 60 : 1);
+            return clock_text(w.minute / minutes * minutes);
+        }
         case Unit::day:
         case Unit::week:
             return new_year ? day_month(w.date) + " " + std::to_string(w.date.year)
@@ -232,7 +237,7 @@ std::vector<TimeLabel> time_labels(std::span<const Stamp> stamps, bool intraday,
         const When* previous = nullptr;
         for (std::size_t i = 1; i < when.size(); ++i) {
             if (key(when[i], step) == key(when[i - 1], step)) continue;
-            labels.push_back({i, label_text(when[i], previous, step.unit)});
+            labels.push_back({i, label_text(when[i], previous, step)});
             previous = &when[i];
         }
         return labels;

@@ -49,16 +49,18 @@ std::int32_t parse_date(const std::string& text, const char* option) {
                      " is not a date (YYMMDD, 1YYMMDD or YYYY-MM-DD)");
 }
 
-std::pair<int, int> parse_size(const std::string& text, int low, int high) {
+std::pair<int, int> parse_size(const std::string& text, int low_width, int low_height,
+                               int high) {
     const auto x = text.find_first_of("xX");
     if (x != std::string::npos && all_digits(text.substr(0, x)) && all_digits(text.substr(x + 1)) &&
         x <= 5 && text.size() - x <= 6) {
         const int w = std::stoi(text.substr(0, x));
         const int h = std::stoi(text.substr(x + 1));
-        if (w >= low && w <= high && h >= low && h <= high) return {w, h};
+        if (w >= low_width && w <= high && h >= low_height && h <= high) return {w, h};
     }
-    throw UsageError("--size: " + text + " is not WIDTHxHEIGHT from " + std::to_string(low) +
-                     " to " + std::to_string(high));
+    throw UsageError("--size: " + text + " is not WIDTHxHEIGHT from " +
+                     std::to_string(low_width) + "x" + std::to_string(low_height) + " to " +
+                     std::to_string(high) + "x" + std::to_string(high));
 }
 
 std::string lower(std::string text) {
@@ -123,10 +125,10 @@ int run_chart(const ChartOptions& options) {
         if (!svg && !ends_with(name, ".png"))
             throw UsageError("--out: " + *options.out + " is neither a .png nor a .svg name");
         std::tie(width, height) =
-            options.size ? parse_size(*options.size, 100, 20000) : std::pair{1000, 600};
+            options.size ? parse_size(*options.size, 100, 100, 20000) : std::pair{1000, 600};
         request.max_bars = static_cast<std::size_t>(chart::image_plot_width(width));
     } else {
-        std::tie(width, height) = options.size ? parse_size(*options.size, 20, 2000)
+        std::tie(width, height) = options.size ? parse_size(*options.size, 20, 5, 2000)
                                                : terminal_size(::isatty(1));
         if (!options.size) height = std::max(1, height - 1);  // room for the prompt after it
         request.max_bars = static_cast<std::size_t>(chart::terminal_bar_capacity(width, style));

@@ -129,17 +129,20 @@ void draw_candle(cairo_t* cr, const Frame& f, std::size_t slot, const Bar& bar) 
 
 void draw_ohlc(cairo_t* cr, const Frame& f, std::size_t slot, const Bar& bar) {
     const double sw = f.slot_width();
-    const double x = std::floor(f.slot_centre(slot)) + 0.5;
-    const double arm = std::max(1.0, std::floor(sw * 0.4));
-    cairo_set_line_width(cr, 1);
+    // Wide slots get thicker strokes and arms no longer than a few pixels, so neighbouring bars
+    // do not join into steps.
+    const double line_width = sw >= 10 ? 2 : 1;
+    const double x = std::floor(f.slot_centre(slot)) + line_width / 2;
+    const double arm = std::clamp(std::floor(sw * 0.3), 1.0, 7.0);
+    cairo_set_line_width(cr, line_width);
     cairo_move_to(cr, x, std::round(f.y(bar.high)));
     cairo_line_to(cr, x, std::max(std::round(f.y(bar.low)), std::round(f.y(bar.high)) + 1));
     const double y_open = std::round(f.y(bar.open)) + 0.5;
     const double y_close = std::round(f.y(bar.close)) + 0.5;
-    cairo_move_to(cr, x - 0.5 - arm, y_open);
+    cairo_move_to(cr, x - line_width / 2 - arm, y_open);
     cairo_line_to(cr, x, y_open);
     cairo_move_to(cr, x, y_close);
-    cairo_line_to(cr, x + 0.5 + arm, y_close);
+    cairo_line_to(cr, x + line_width / 2 + arm, y_close);
     cairo_stroke(cr);
 }
 
@@ -174,7 +177,7 @@ void draw_volume(cairo_t* cr, const Frame& f, const Panel& panel, Style style) {
                 set_colour(cr, line_colours[s % std::size(line_colours)], 0.45);
             else
                 set_colour(cr, bar.close >= bar.open ? rising_colour : falling_colour, 0.45);
-            const double h = std::round(bar.volume / panel.max_volume * f.volume.height);
+            const double h = std::round(bar.volume_per_record() / panel.max_volume * f.volume.height);
             const std::size_t slot = panel.slots[s][i];
             const double x0 = std::floor(f.slot_left(slot));
             double x1 = std::max(std::floor(f.slot_left(slot + 1)), x0 + 1);
@@ -184,7 +187,7 @@ void draw_volume(cairo_t* cr, const Frame& f, const Panel& panel, Style style) {
         }
     }
     set_colour(cr, text_colour);
-    draw_text(cr, f.plot.right() + 6, f.volume.top + font_size,
+    draw_text(cr, f.plot.right() + 6, f.volume.top + font_size + 6,
               compact_number(panel.max_volume));
 }
 

@@ -40,7 +40,7 @@ Panel panel_of(std::vector<const Series*> members) {
         for (const Bar& b : s->bars) {
             low = std::min<double>(low, b.low);
             high = std::max<double>(high, b.high);
-            panel.max_volume = std::max(panel.max_volume, b.volume);
+            panel.max_volume = std::max(panel.max_volume, b.volume_per_record());
         }
     }
     std::tie(panel.low, panel.high) = padded_range(low, high);

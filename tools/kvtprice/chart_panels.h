@@ -23,7 +23,7 @@ struct Panel {
     std::vector<std::vector<std::size_t>> slots;
     double low = 0;  // the padded price range
     double high = 0;
-    double max_volume = 0;
+    double max_volume = 0;  // of an average record in a bar
     bool intraday = false;
 };
 

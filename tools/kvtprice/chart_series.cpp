@@ -102,6 +102,7 @@ void merge_into(Bar& bar, const Bar& later) {
     bar.low = std::min(bar.low, later.low);
     bar.close = later.close;
     bar.volume += later.volume;
+    bar.records += later.records;
 }
 
 BarFolder::BarFolder(std::size_t max_bars) : max_bars_(std::max<std::size_t>(2, max_bars & ~1u)) {

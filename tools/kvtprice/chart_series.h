@@ -29,7 +29,12 @@ struct Bar {
     float high = 0;
     float low = 0;
     float close = 0;
-    double volume = 0;
+    double volume = 0;           // the sum over its records
+    std::uint64_t records = 1;   // how many records it holds
+
+    // The volume of an average record: what a folded chart draws, so that a last bar holding
+    // fewer records than the others does not look like a quiet spell.
+    double volume_per_record() const { return records ? volume / records : 0; }
 };
 
 // A file, or a range in it, that cannot be charted; the text names the file.

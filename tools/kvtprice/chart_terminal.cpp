@@ -201,8 +201,8 @@ void draw_volume(Grid& g, const Area& a, int top, int rows, const Panel& panel, 
         for (std::size_t i = 0; i < panel.series[s]->bars.size(); ++i) {
             const Bar& bar = panel.series[s]->bars[i];
             const int c = a.column(panel.slots[s][i]);
-            if (bar.volume < volume[c]) continue;
-            volume[c] = bar.volume;
+            if (bar.volume_per_record() < volume[c]) continue;
+            volume[c] = bar.volume_per_record();
             colour[c] = style == Style::line ? line_colours[s % std::size(line_colours)]
                         : bar.close >= bar.open ? green
                                                 : red;
