@@ -1,5 +1,6 @@
 #include "chart_series.h"
 
+#include <kvt/pricefile/aligned_block.h>
 #include <kvt/pricefile/file_naming.h>
 
 #include <fcntl.h>
@@ -9,8 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <climits>
 #include <cstring>
-#include <memory>
 
 namespace conv = kvt::conversion;
 
@@ -38,7 +39,7 @@ std::int32_t whole(float value) {
 
 // A price field the conversion had no column for holds zero: the candle is drawn from the
 // fields that were given instead of reaching down to zero.
-bool complete_prices(Bar& bar) {
+bool complete_missing_prices(Bar& bar) {
     if (!std::isfinite(bar.open) || !std::isfinite(bar.high) || !std::isfinite(bar.low) ||
         !std::isfinite(bar.close))
         return false;
@@ -51,7 +52,18 @@ bool complete_prices(Bar& bar) {
     return true;
 }
 
-bool decode(conv::PeriodKind kind, const unsigned char* r, Bar& bar) {
+inline bool complete_prices(Bar& bar) {
+    // Nearly every record: four finite prices, none of them zero (the sum of four finite
+    // singles is finite in double).
+    const double sum = static_cast<double>(bar.open) + bar.high + bar.low + bar.close;
+    if (std::isfinite(sum) && std::isfinite(bar.volume) && bar.open != 0 && bar.high != 0 &&
+        bar.low != 0 && bar.close != 0) [[likely]]
+        return true;
+    return complete_missing_prices(bar);
+}
+
+template <conv::PeriodKind kind>
+inline bool decode(const unsigned char* r, Bar& bar) {
     switch (kind) {
         case conv::PeriodKind::daily:
         case conv::PeriodKind::minute:
@@ -76,6 +88,26 @@ bool decode(conv::PeriodKind kind, const unsigned char* r, Bar& bar) {
     return complete_prices(bar);
 }
 
+// Folds the records of one block that fall into the range; returns how many did.
+template <conv::PeriodKind kind>
+std::uint64_t fold_block(const unsigned char* block, std::size_t bytes,
+                         const SeriesRequest& request, BarFolder& folder) {
+    constexpr std::size_t size = kind == conv::PeriodKind::daily    ? conv::daily_record_size
+                                 : kind == conv::PeriodKind::minute ? conv::minute_record_size
+                                                                    : conv::tick_record_size;
+    const std::int32_t start = request.start.value_or(INT32_MIN);
+    const std::int32_t stop = request.stop.value_or(INT32_MAX);
+    std::uint64_t folded = 0;
+    for (std::size_t at = 0; at + size <= bytes; at += size) {
+        Bar bar;
+        if (!decode<kind>(block + at, bar)) continue;
+        if (bar.first.date < start || bar.first.date > stop) continue;
+        folder.add(bar);
+        ++folded;
+    }
+    return folded;
+}
+
 const char* kind_word(conv::PeriodKind kind) {
     switch (kind) {
         case conv::PeriodKind::daily:
@@ -96,25 +128,11 @@ struct FileCloser {
 
 }  // namespace
 
-void merge_into(Bar& bar, const Bar& later) {
-    bar.last = later.last;
-    bar.high = std::max(bar.high, later.high);
-    bar.low = std::min(bar.low, later.low);
-    bar.close = later.close;
-    bar.volume += later.volume;
-    bar.records += later.records;
-}
-
 BarFolder::BarFolder(std::size_t max_bars) : max_bars_(std::max<std::size_t>(2, max_bars & ~1u)) {
     bars_.reserve(max_bars_);
 }
 
-void BarFolder::add(const Bar& record) {
-    if (pending_count_ == 0)
-        pending_ = record;
-    else
-        merge_into(pending_, record);
-    if (++pending_count_ < width_) return;
+void BarFolder::push_pending() {
     bars_.push_back(pending_);
     pending_count_ = 0;
     if (bars_.size() < max_bars_) return;
@@ -135,6 +153,7 @@ std::vector<Bar> BarFolder::finish() {
 Series read_series(const SeriesRequest& request) {
     const std::string& file = request.file;
     const std::size_t size = conv::record_size(request.kind);
+    if (size == 0) throw ChartError(file + ": no record kind");
     FileCloser fd{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
     struct stat st{};
     if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0)
@@ -150,30 +169,42 @@ Series read_series(const SeriesRequest& request) {
     series.name = std::string(conv::bare_name(file));
     series.kind = request.kind;
     BarFolder folder(request.max_bars);
-    // A whole number of records of every kind (40, 28 and 16 bytes all divide 560).
-    constexpr std::size_t block_size = 560 * 2048;
-    std::unique_ptr<unsigned char[]> block(new unsigned char[block_size]);
+    // A whole number of records of every kind (40, 28 and 16 bytes all divide 560), small
+    // enough to stay in the cache between the copy from the file and the pass over it.
+    constexpr std::size_t block_size = 560 * 256;
+    conv::AlignedBlock aligned(block_size);
+    auto* block = reinterpret_cast<unsigned char*>(aligned.data());
     std::size_t held = 0;
+    std::uint64_t records = 0;
     for (;;) {
-        const ssize_t got = ::read(fd.fd, block.get() + held, block_size - held);
+        const ssize_t got = ::read(fd.fd, block + held, block_size - held);
         if (got < 0) {
             if (errno == EINTR) continue;
             throw ChartError(file + ": cannot be read: " + std::strerror(errno));
         }
         held += static_cast<std::size_t>(got);
         const std::size_t whole_records = held / size * size;
-        for (std::size_t at = 0; at < whole_records; at += size) {
-            Bar bar;
-            if (!decode(request.kind, block.get() + at, bar)) continue;
-            if (request.start && bar.first.date < *request.start) continue;
-            if (request.stop && bar.first.date > *request.stop) continue;
-            folder.add(bar);
-            ++series.records;
+        switch (request.kind) {
+            case conv::PeriodKind::daily:
+                records += fold_block<conv::PeriodKind::daily>(block, whole_records, request,
+                                                               folder);
+                break;
+            case conv::PeriodKind::minute:
+                records += fold_block<conv::PeriodKind::minute>(block, whole_records, request,
+                                                                folder);
+                break;
+            case conv::PeriodKind::tick:
+                records +=
+                    fold_block<conv::PeriodKind::tick>(block, whole_records, request, folder);
+                break;
+            case conv::PeriodKind::none:
+                break;
         }
-        std::memmove(block.get(), block.get() + whole_records, held - whole_records);
+        std::memmove(block, block + whole_records, held - whole_records);
         held -= whole_records;
         if (got == 0) break;
     }
+    series.records = records;
     series.records_per_bar = folder.records_per_bar();
     series.bars = folder.finish();
     if (series.records == 0) {

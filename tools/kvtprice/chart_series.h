@@ -43,6 +43,17 @@ class ChartError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Merges `later` into `bar`: the open of the first, the close of the last, the extremes and the
+// volume of both.
+inline void merge_into(Bar& bar, const Bar& later) {
+    bar.last = later.last;
+    bar.high = later.high > bar.high ? later.high : bar.high;
+    bar.low = later.low < bar.low ? later.low : bar.low;
+    bar.close = later.close;
+    bar.volume += later.volume;
+    bar.records += later.records;
+}
+
 // Folds records into bars of equal record counts: while there are fewer records than
 // `max_bars`, one bar each; when the bars run full, neighbours are merged in pairs and each bar
 // from then on takes twice as many records. The result has at most `max_bars` bars and, once
@@ -50,12 +61,20 @@ class ChartError : public std::runtime_error {
 class BarFolder {
   public:
     explicit BarFolder(std::size_t max_bars);
-    void add(const Bar& record);
+    void add(const Bar& record) {
+        if (pending_count_ == 0)
+            pending_ = record;
+        else
+            merge_into(pending_, record);
+        if (++pending_count_ == width_) push_pending();
+    }
     // The bars, the last one possibly holding fewer records than the others.
     std::vector<Bar> finish();
     std::uint64_t records_per_bar() const { return width_; }
 
   private:
+    void push_pending();
+
     std::size_t max_bars_;
     std::uint64_t width_ = 1;
     std::uint64_t pending_count_ = 0;
@@ -63,9 +82,6 @@ class BarFolder {
     std::vector<Bar> bars_;
 };
 
-// Merges `later` into `bar`: the open of the first, the close of the last, the extremes and the
-// volume of both.
-void merge_into(Bar& bar, const Bar& later);
 
 struct SeriesRequest {
     std::string file;
