@@ -18,6 +18,7 @@ constexpr int margin_right = 76;  // the price labels
 constexpr int title_height = 30;
 constexpr int axis_height = 24;  // the time labels
 constexpr double font_size = 11.5;
+constexpr double widest_body = 21;  // candles of a few bars stay candles, not blocks
 
 constexpr unsigned line_colours[] = {0x2166ac, 0xe08214, 0x1a9850, 0xd73027, 0x762a83, 0x35978f};
 constexpr unsigned grid_colour = 0xe8e8e8;
@@ -48,6 +49,11 @@ struct Frame {
     double slot_width() const { return plot.width / static_cast<double>(slots); }
     double slot_left(std::size_t i) const { return plot.left + slot_width() * i; }
     double slot_centre(std::size_t i) const { return slot_left(i) + slot_width() / 2; }
+    // The body of a candle, and the volume bar under it, in whole pixels.
+    std::pair<double, double> body(std::size_t i) const {
+        const double width = std::clamp(std::floor(slot_width() * 0.7), 1.0, widest_body);
+        return {std::round(slot_left(i) + (slot_width() - width) / 2), width};
+    }
 };
 
 double text_width(cairo_t* cr, const std::string& text) {
@@ -82,7 +88,12 @@ void draw_time_axis(cairo_t* cr, const Frame& f, const Panel& panel) {
                                     std::max<std::size_t>(1, f.plot.width / 80));
     double last_right = -1e9;
     for (const TimeLabel& label : labels) {
-        const double x = std::round(f.slot_left(label.index)) + 0.5;
+        // A label names the bar it stands at; among folded bars the step it names begins in
+        // the bar before or at the start of this one.
+        const double x =
+            std::round(panel.folded && label.index > 0 ? f.slot_left(label.index)
+                                                       : f.slot_centre(label.index)) +
+            0.5;
         const double w = text_width(cr, label.text);
         const double text_left = std::max(x - w / 2, f.plot.left);
         set_colour(cr, grid_colour);
@@ -114,8 +125,7 @@ void draw_candle(cairo_t* cr, const Frame& f, std::size_t slot, const Bar& bar) 
         cairo_fill(cr);
         return;
     }
-    const double body_width = std::max(1.0, std::floor(sw * 0.7));
-    const double body_left = std::round(f.slot_left(slot) + (sw - body_width) / 2);
+    const auto [body_left, body_width] = f.body(slot);
     const double wick_x = body_left + std::floor(body_width / 2) + 0.5;
     cairo_set_line_width(cr, 1);
     cairo_move_to(cr, wick_x, y_high);
@@ -179,9 +189,13 @@ void draw_volume(cairo_t* cr, const Frame& f, const Panel& panel, Style style) {
                 set_colour(cr, bar.close >= bar.open ? rising_colour : falling_colour, 0.45);
             const double h = std::round(bar.volume_per_record() / panel.max_volume * f.volume.height);
             const std::size_t slot = panel.slots[s][i];
-            const double x0 = std::floor(f.slot_left(slot));
+            double x0 = std::floor(f.slot_left(slot));
             double x1 = std::max(std::floor(f.slot_left(slot + 1)), x0 + 1);
-            if (x1 - x0 >= 3) x1 -= 1;  // a gap between bars that have room for one
+            if (x1 - x0 >= 3) {  // under its candle
+                const auto [left, width] = f.body(slot);
+                x0 = left;
+                x1 = left + width;
+            }
             cairo_rectangle(cr, x0, f.volume.bottom() - h, x1 - x0, h);
             cairo_fill(cr);
         }

@@ -37,6 +37,7 @@ Panel panel_of(std::vector<const Series*> members) {
     double high = -low;
     for (const Series* s : panel.series) {
         panel.intraday = panel.intraday || s->kind != conv::PeriodKind::daily;
+        panel.folded = panel.folded || s->records_per_bar > 1;
         for (const Bar& b : s->bars) {
             low = std::min<double>(low, b.low);
             high = std::max<double>(high, b.high);

@@ -25,6 +25,7 @@ struct Panel {
     double high = 0;
     double max_volume = 0;  // of an average record in a bar
     bool intraday = false;
+    bool folded = false;  // some bar holds more than one record
 };
 
 // One panel per series, or one panel of all of them when `overlay`.

@@ -87,8 +87,9 @@ struct Area {
         const int h = static_cast<int>(std::floor((high - price) / (high - low) * rows * 2));
         return std::clamp(h, 0, rows * 2 - 1);
     }
+    // The column of a slot's middle, so that a few bars spread across the width.
     int column(std::size_t slot) const {
-        return static_cast<int>(slot * static_cast<std::size_t>(columns) / slots);
+        return static_cast<int>((2 * slot + 1) * static_cast<std::size_t>(columns) / (2 * slots));
     }
 };
 
@@ -235,7 +236,7 @@ void draw_panel(Grid& g, const Panel& panel, const TerminalOptions& o, int top, 
 
     // The price axis.
     for (int r = 0; r < a.rows; ++r) g.put(a.top + r, a.columns, "\u2502");
-    for (const PriceTick& t : price_ticks(a.low, a.high, std::max(2, a.rows / 3))) {
+    for (const PriceTick& t : price_ticks(a.low, a.high, std::max(3, a.rows / 2))) {
         const int r = a.half_row(t.value) / 2;
         g.put(a.top + r, a.columns, "\u2524");
         g.text(a.top + r, a.columns + 1, t.label.substr(0, label_columns - 1));
