@@ -125,7 +125,7 @@ int run_chart(const ChartOptions& options) {
         if (!svg && !ends_with(name, ".png"))
             throw UsageError("--out: " + *options.out + " is neither a .png nor a .svg name");
         std::tie(width, height) =
-            options.size ? parse_size(*options.size, 100, 100, 20000) : std::pair{1000, 600};
+            options.size ? parse_size(*options.size, 100, 100, 8000) : std::pair{1000, 600};
         request.max_bars = static_cast<std::size_t>(chart::image_plot_width(width));
     } else {
         std::tie(width, height) = options.size ? parse_size(*options.size, 20, 5, 2000)
@@ -133,6 +133,15 @@ int run_chart(const ChartOptions& options) {
         if (!options.size) height = std::max(1, height - 1);  // room for the prompt after it
         request.max_bars = static_cast<std::size_t>(chart::terminal_bar_capacity(width, style));
     }
+
+    // A panel needs room for its title, a few rows or pixels of prices and its time axis.
+    const int panel_count = overlay ? 1 : static_cast<int>(options.files.size());
+    const int smallest_panel = options.out ? 90 : 5;
+    if (height / panel_count < smallest_panel)
+        throw UsageError(std::to_string(panel_count) + " panels need a height of " +
+                         std::to_string(smallest_panel * panel_count) +
+                         (options.out ? " pixels" : " rows") + "; there are " +
+                         std::to_string(height) + " (see --size)");
 
     Console console;
     std::vector<chart::Series> series;

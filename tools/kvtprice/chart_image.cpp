@@ -4,6 +4,7 @@
 
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -69,7 +70,7 @@ void draw_text(cairo_t* cr, double x, double y, const std::string& text) {
 
 void draw_price_axis(cairo_t* cr, const Frame& f) {
     const auto ticks =
-        price_ticks(f.low, f.high, std::max<std::size_t>(2, f.plot.height / 40));
+        price_ticks(f.low, f.high, static_cast<std::size_t>(std::max(2.0, f.plot.height / 40)));
     for (const PriceTick& t : ticks) {
         const double y = std::round(f.y(t.value)) + 0.5;
         set_colour(cr, grid_colour);
@@ -85,7 +86,7 @@ void draw_price_axis(cairo_t* cr, const Frame& f) {
 void draw_time_axis(cairo_t* cr, const Frame& f, const Panel& panel) {
     const double axis_top = f.volume.height > 0 ? f.volume.bottom() : f.plot.bottom();
     const auto labels = time_labels(panel.axis, panel.intraday,
-                                    std::max<std::size_t>(1, f.plot.width / 80));
+                                    static_cast<std::size_t>(std::max(1.0, f.plot.width / 80)));
     double last_right = -1e9;
     for (const TimeLabel& label : labels) {
         // A label names the bar it stands at; among folded bars the step it names begins in
@@ -301,6 +302,11 @@ void write_image(const std::vector<Panel>& panels, const ImageOptions& options,
         cairo_surface_finish(surface.get());
         status = cairo_surface_status(surface.get());
     }
+    surface.reset();
+    // The font caches cairo keeps for the life of the process: freed now that the one picture
+    // of this run is done, so leak checkers see only leaks of ours.
+    cairo_debug_reset_static_data();
+    FcFini();
     if (status != CAIRO_STATUS_SUCCESS)
         throw ChartError(path + ": cannot be written: " + cairo_status_to_string(status));
 }

@@ -25,6 +25,7 @@ constexpr unsigned falling_colour = 0xd73027;
 int image_plot_width(int width);
 
 // Writes the picture; SVG when `svg`, otherwise PNG. Throws ChartError when it cannot be written.
+// Frees the font caches of cairo and fontconfig afterwards: one picture per process.
 void write_image(const std::vector<Panel>& panels, const ImageOptions& options,
                  const std::string& path, bool svg);
 

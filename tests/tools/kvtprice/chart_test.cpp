@@ -426,6 +426,7 @@ TEST_F(Chart, PlainErrors) {
         {"GOOD____.D01 --start 94x101", 2, "is not a date"},
         {"GOOD____.D01 --start 940305 --stop 940301", 2, "is after --stop"},
         {"GOOD____.D01 --size 10", 2, "--size: 10"},
+        {"GOOD____.D01 GOOD____.D01 GOOD____.D01 --size 80x12", 2, "3 panels need a height of 15"},
         {"good.txt", 2, "tells no record kind"},
     };
     for (const Case& c : cases) {
