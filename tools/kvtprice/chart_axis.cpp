@@ -12,7 +12,9 @@ namespace {
 constexpr std::array<const char*, 12> month_names{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool is_leap(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int days_in_month(int year, int month) {
     static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -51,12 +53,11 @@ struct Step {
 };
 
 constexpr Step steps[] = {
-    {Unit::minute, 1},  {Unit::minute, 5}, {Unit::minute, 15}, {Unit::minute, 30},
-    {Unit::hour, 1},    {Unit::hour, 2},   {Unit::hour, 3},    {Unit::hour, 6},
-    {Unit::hour, 12},   {Unit::day, 1},    {Unit::week, 1},    {Unit::week, 2},
-    {Unit::month, 1},   {Unit::month, 2},  {Unit::month, 3},   {Unit::month, 6},
-    {Unit::year, 1},    {Unit::year, 2},   {Unit::year, 5},    {Unit::year, 10},
-    {Unit::year, 20},   {Unit::year, 50},  {Unit::year, 100},
+    {Unit::minute, 1}, {Unit::minute, 5}, {Unit::minute, 15}, {Unit::minute, 30}, {Unit::hour, 1},
+    {Unit::hour, 2},   {Unit::hour, 3},   {Unit::hour, 6},    {Unit::hour, 12},   {Unit::day, 1},
+    {Unit::week, 1},   {Unit::week, 2},   {Unit::month, 1},   {Unit::month, 2},   {Unit::month, 3},
+    {Unit::month, 6},  {Unit::year, 1},   {Unit::year, 2},    {Unit::year, 5},    {Unit::year, 10},
+    {Unit::year, 20},  {Unit::year, 50},  {Unit::year, 100},
 };
 
 struct When {
@@ -110,8 +111,8 @@ std::string label_text(const When& w, const When* previous, Step step) {
 
 std::vector<TimeLabel> numbered_labels(std::span<const Stamp> stamps, std::size_t max_labels) {
     std::vector<TimeLabel> labels;
-    const std::size_t every = std::max<std::size_t>(1, (stamps.size() + max_labels - 1) /
-                                                           std::max<std::size_t>(1, max_labels));
+    const std::size_t every = std::max<std::size_t>(
+        1, (stamps.size() + max_labels - 1) / std::max<std::size_t>(1, max_labels));
     for (std::size_t i = 0; i < stamps.size(); i += every)
         labels.push_back({i, std::to_string(stamps[i].date)});
     return labels;
@@ -155,8 +156,8 @@ std::optional<int> minute_of_day(std::int32_t time) {
 
 std::string stamp_text(const Stamp& stamp, bool with_time) {
     const auto date = calendar_date(stamp.date);
-    std::string text = date ? day_month(*date) + " " + std::to_string(date->year)
-                            : std::to_string(stamp.date);
+    std::string text =
+        date ? day_month(*date) + " " + std::to_string(date->year) : std::to_string(stamp.date);
     if (with_time) {
         const auto minute = minute_of_day(stamp.time);
         text += " " + (minute ? clock_text(*minute) : std::to_string(stamp.time));
@@ -243,8 +244,8 @@ std::vector<TimeLabel> time_labels(std::span<const Stamp> stamps, bool intraday,
         return labels;
     }
     // One day, hour or minute: the first stamp tells where the bars are.
-    return {{0, intraday ? clock_text(when[0].minute) : day_month(when[0].date) + " " +
-                                                            std::to_string(when[0].date.year)}};
+    return {{0, intraday ? clock_text(when[0].minute)
+                         : day_month(when[0].date) + " " + std::to_string(when[0].date.year)}};
 }
 
 }  // namespace kvtprice::chart

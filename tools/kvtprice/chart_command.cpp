@@ -49,8 +49,7 @@ std::int32_t parse_date(const std::string& text, const char* option) {
                      " is not a date (YYMMDD, 1YYMMDD or YYYY-MM-DD)");
 }
 
-std::pair<int, int> parse_size(const std::string& text, int low_width, int low_height,
-                               int high) {
+std::pair<int, int> parse_size(const std::string& text, int low_width, int low_height, int high) {
     const auto x = text.find_first_of("xX");
     if (x != std::string::npos && all_digits(text.substr(0, x)) && all_digits(text.substr(x + 1)) &&
         x <= 5 && text.size() - x <= 6) {
@@ -58,9 +57,9 @@ std::pair<int, int> parse_size(const std::string& text, int low_width, int low_h
         const int h = std::stoi(text.substr(x + 1));
         if (w >= low_width && w <= high && h >= low_height && h <= high) return {w, h};
     }
-    throw UsageError("--size: " + text + " is not WIDTHxHEIGHT from " +
-                     std::to_string(low_width) + "x" + std::to_string(low_height) + " to " +
-                     std::to_string(high) + "x" + std::to_string(high));
+    throw UsageError("--size: " + text + " is not WIDTHxHEIGHT from " + std::to_string(low_width) +
+                     "x" + std::to_string(low_height) + " to " + std::to_string(high) + "x" +
+                     std::to_string(high));
 }
 
 std::string lower(std::string text) {
@@ -69,7 +68,8 @@ std::string lower(std::string text) {
 }
 
 bool ends_with(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 // The terminal's size: the window of standard output, else COLUMNS and LINES, else 80 x 24.
@@ -108,13 +108,14 @@ int run_chart(const ChartOptions& options) {
             throw UsageError(file + ": the name tells no record kind; give --kind day|minute|tick");
         kinds.push_back(kind);
     }
-    Style style = std::all_of(kinds.begin(), kinds.end(),
-                              [](auto k) { return k == conv::PeriodKind::tick; })
-                      ? Style::line
-                      : Style::candles;
-    if (options.style) style = *options.style == "ohlc"   ? Style::ohlc
-                               : *options.style == "line" ? Style::line
-                                                          : Style::candles;
+    Style style =
+        std::all_of(kinds.begin(), kinds.end(), [](auto k) { return k == conv::PeriodKind::tick; })
+            ? Style::line
+            : Style::candles;
+    if (options.style)
+        style = *options.style == "ohlc"   ? Style::ohlc
+                : *options.style == "line" ? Style::line
+                                           : Style::candles;
     const bool overlay = style == Style::line && options.files.size() > 1;
 
     bool svg = false;
@@ -128,8 +129,8 @@ int run_chart(const ChartOptions& options) {
             options.size ? parse_size(*options.size, 100, 100, 8000) : std::pair{1000, 600};
         request.max_bars = static_cast<std::size_t>(chart::image_plot_width(width));
     } else {
-        std::tie(width, height) = options.size ? parse_size(*options.size, 20, 5, 2000)
-                                               : terminal_size(::isatty(1));
+        std::tie(width, height) =
+            options.size ? parse_size(*options.size, 20, 5, 2000) : terminal_size(::isatty(1));
         if (!options.size) height = std::max(1, height - 1);  // room for the prompt after it
         request.max_bars = static_cast<std::size_t>(chart::terminal_bar_capacity(width, style));
     }

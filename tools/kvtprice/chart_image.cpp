@@ -44,9 +44,7 @@ struct Frame {
     double low, high;
     std::size_t slots;
 
-    double y(double price) const {
-        return plot.top + (high - price) / (high - low) * plot.height;
-    }
+    double y(double price) const { return plot.top + (high - price) / (high - low) * plot.height; }
     double slot_width() const { return plot.width / static_cast<double>(slots); }
     double slot_left(std::size_t i) const { return plot.left + slot_width() * i; }
     double slot_centre(std::size_t i) const { return slot_left(i) + slot_width() / 2; }
@@ -91,10 +89,9 @@ void draw_time_axis(cairo_t* cr, const Frame& f, const Panel& panel) {
     for (const TimeLabel& label : labels) {
         // A label names the bar it stands at; among folded bars the step it names begins in
         // the bar before or at the start of this one.
-        const double x =
-            std::round(panel.folded && label.index > 0 ? f.slot_left(label.index)
-                                                       : f.slot_centre(label.index)) +
-            0.5;
+        const double x = std::round(panel.folded && label.index > 0 ? f.slot_left(label.index)
+                                                                    : f.slot_centre(label.index)) +
+                         0.5;
         const double w = text_width(cr, label.text);
         const double text_left = std::max(x - w / 2, f.plot.left);
         set_colour(cr, grid_colour);
@@ -188,7 +185,8 @@ void draw_volume(cairo_t* cr, const Frame& f, const Panel& panel, Style style) {
                 set_colour(cr, line_colours[s % std::size(line_colours)], 0.45);
             else
                 set_colour(cr, bar.close >= bar.open ? rising_colour : falling_colour, 0.45);
-            const double h = std::round(bar.volume_per_record() / panel.max_volume * f.volume.height);
+            const double h =
+                std::round(bar.volume_per_record() / panel.max_volume * f.volume.height);
             const std::size_t slot = panel.slots[s][i];
             double x0 = std::floor(f.slot_left(slot));
             double x1 = std::max(std::floor(f.slot_left(slot + 1)), x0 + 1);
@@ -278,7 +276,9 @@ struct ContextFree {
 
 }  // namespace
 
-int image_plot_width(int width) { return std::max(1, width - margin_left - margin_right); }
+int image_plot_width(int width) {
+    return std::max(1, width - margin_left - margin_right);
+}
 
 void write_image(const std::vector<Panel>& panels, const ImageOptions& options,
                  const std::string& path, bool svg) {

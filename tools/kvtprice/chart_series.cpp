@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 namespace conv = kvt::conversion;
@@ -155,7 +155,7 @@ Series read_series(const SeriesRequest& request) {
     const std::size_t size = conv::record_size(request.kind);
     if (size == 0) throw ChartError(file + ": no record kind");
     FileCloser fd{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
-    struct stat st{};
+    struct stat st {};
     if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0)
         throw ChartError(file + ": cannot be read: " + std::strerror(errno));
     if (!S_ISREG(st.st_mode)) throw ChartError(file + ": is not a file");
@@ -186,12 +186,12 @@ Series read_series(const SeriesRequest& request) {
         const std::size_t whole_records = held / size * size;
         switch (request.kind) {
             case conv::PeriodKind::daily:
-                records += fold_block<conv::PeriodKind::daily>(block, whole_records, request,
-                                                               folder);
+                records +=
+                    fold_block<conv::PeriodKind::daily>(block, whole_records, request, folder);
                 break;
             case conv::PeriodKind::minute:
-                records += fold_block<conv::PeriodKind::minute>(block, whole_records, request,
-                                                                folder);
+                records +=
+                    fold_block<conv::PeriodKind::minute>(block, whole_records, request, folder);
                 break;
             case conv::PeriodKind::tick:
                 records +=

@@ -29,8 +29,8 @@ struct Bar {
     float high = 0;
     float low = 0;
     float close = 0;
-    double volume = 0;           // the sum over its records
-    std::uint64_t records = 1;   // how many records it holds
+    double volume = 0;          // the sum over its records
+    std::uint64_t records = 1;  // how many records it holds
 
     // The volume of an average record: what a folded chart draws, so that a last bar holding
     // fewer records than the others does not look like a quiet spell.
@@ -81,7 +81,6 @@ class BarFolder {
     Bar pending_;
     std::vector<Bar> bars_;
 };
-
 
 struct SeriesRequest {
     std::string file;

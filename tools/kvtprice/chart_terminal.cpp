@@ -25,8 +25,7 @@ class Grid {
     Grid(int columns, int rows) : columns_(columns), cells_(rows, std::vector<Cell>(columns)) {}
 
     void put(int row, int column, std::string glyph, int colour = 0) {
-        if (row < 0 || row >= static_cast<int>(cells_.size()) || column < 0 ||
-            column >= columns_)
+        if (row < 0 || row >= static_cast<int>(cells_.size()) || column < 0 || column >= columns_)
             return;
         cells_[row][column] = {std::move(glyph), colour, false};
     }
@@ -35,9 +34,12 @@ class Grid {
         for (std::size_t i = 0; i < text.size();) {
             std::size_t n = 1;
             const auto lead = static_cast<unsigned char>(text[i]);
-            if (lead >= 0xf0) n = 4;
-            else if (lead >= 0xe0) n = 3;
-            else if (lead >= 0xc0) n = 2;
+            if (lead >= 0xf0)
+                n = 4;
+            else if (lead >= 0xe0)
+                n = 3;
+            else if (lead >= 0xc0)
+                n = 2;
             put(row, column, text.substr(i, n), colour);
             if (row >= 0 && row < static_cast<int>(cells_.size()) && column >= 0 &&
                 column < columns_)
@@ -106,12 +108,18 @@ void draw_candle(Grid& g, const Area& a, int column, const Bar& bar, bool colour
         const bool wick_u = upper >= wick_top && upper <= wick_bottom;
         const bool wick_l = lower >= wick_top && lower <= wick_bottom;
         const char* glyph;
-        if (body_u && body_l) glyph = heavy ? "\u2503" : "\u2588";
-        else if (body_u) glyph = heavy ? "\u2579" : "\u2580";
-        else if (body_l) glyph = heavy ? "\u257b" : "\u2584";
-        else if (wick_u && wick_l) glyph = "\u2502";
-        else if (wick_u) glyph = "\u2575";
-        else glyph = "\u2577";
+        if (body_u && body_l)
+            glyph = heavy ? "\u2503" : "\u2588";
+        else if (body_u)
+            glyph = heavy ? "\u2579" : "\u2580";
+        else if (body_l)
+            glyph = heavy ? "\u257b" : "\u2584";
+        else if (wick_u && wick_l)
+            glyph = "\u2502";
+        else if (wick_u)
+            glyph = "\u2575";
+        else
+            glyph = "\u2577";
         g.put(a.top + r, column, glyph, rising ? green : red);
     }
 }
@@ -131,14 +139,14 @@ void draw_ohlc(Grid& g, const Area& a, int column, const Bar& bar) {
 // Braille cells: each character holds 2 x 4 dots.
 class Dots {
   public:
-    Dots(int columns, int rows) : columns_(columns), rows_(rows), bits_(columns * rows, 0),
-                                  colour_(columns * rows, 0) {}
+    Dots(int columns, int rows)
+        : columns_(columns), rows_(rows), bits_(columns * rows, 0), colour_(columns * rows, 0) {}
     int width() const { return columns_ * 2; }
     int height() const { return rows_ * 4; }
     void set(int x, int y, int colour) {
         if (x < 0 || y < 0 || x >= width() || y >= height()) return;
-        static constexpr unsigned char bit[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20},
-                                                    {0x40, 0x80}};
+        static constexpr unsigned char bit[4][2] = {
+            {0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
         const int cell = (y / 4) * columns_ + x / 2;
         bits_[cell] |= bit[y % 4][x % 2];
         colour_[cell] = colour;
@@ -177,8 +185,8 @@ void draw_lines(Grid& g, const Area& a, const Panel& panel) {
         const int colour = line_colours[s % std::size(line_colours)];
         int px = 0, py = 0;
         for (std::size_t i = 0; i < series.bars.size(); ++i) {
-            const int x = static_cast<int>((panel.slots[s][i] * 2 + 1) * dots.width() /
-                                           (2 * a.slots));
+            const int x =
+                static_cast<int>((panel.slots[s][i] * 2 + 1) * dots.width() / (2 * a.slots));
             const double share = (a.high - series.bars[i].close) / (a.high - a.low);
             const int y = std::clamp(static_cast<int>(share * dots.height()), 0, dots.height() - 1);
             if (i == 0)
@@ -193,7 +201,7 @@ void draw_lines(Grid& g, const Area& a, const Panel& panel) {
 }
 
 void draw_volume(Grid& g, const Area& a, int top, int rows, const Panel& panel, Style style) {
-    static const char* eighths[] = {" ", "\u2581", "\u2582", "\u2583", "\u2584",
+    static const char* eighths[] = {" ",      "\u2581", "\u2582", "\u2583", "\u2584",
                                     "\u2585", "\u2586", "\u2587", "\u2588"};
     if (panel.max_volume <= 0 || rows <= 0) return;
     std::vector<double> volume(a.columns, 0);
@@ -204,7 +212,7 @@ void draw_volume(Grid& g, const Area& a, int top, int rows, const Panel& panel, 
             const int c = a.column(panel.slots[s][i]);
             if (bar.volume_per_record() < volume[c]) continue;
             volume[c] = bar.volume_per_record();
-            colour[c] = style == Style::line ? line_colours[s % std::size(line_colours)]
+            colour[c] = style == Style::line    ? line_colours[s % std::size(line_colours)]
                         : bar.close >= bar.open ? green
                                                 : red;
         }
@@ -220,8 +228,12 @@ void draw_volume(Grid& g, const Area& a, int top, int rows, const Panel& panel, 
 void draw_panel(Grid& g, const Panel& panel, const TerminalOptions& o, int top, int rows) {
     const int body_rows = std::max(1, rows - 2);
     const int volume_rows = o.volume ? std::max(1, body_rows / 5) : 0;
-    Area a{top + 1, std::max(1, body_rows - volume_rows), std::max(1, o.columns - label_columns),
-           panel.low, panel.high, std::max<std::size_t>(1, panel.axis.size())};
+    Area a{top + 1,
+           std::max(1, body_rows - volume_rows),
+           std::max(1, o.columns - label_columns),
+           panel.low,
+           panel.high,
+           std::max<std::size_t>(1, panel.axis.size())};
 
     if (panel.series.size() > 1) {
         int c = 0;
@@ -245,8 +257,8 @@ void draw_panel(Grid& g, const Panel& panel, const TerminalOptions& o, int top, 
     // The time axis.
     const int label_row = a.top + a.rows + volume_rows;
     int free_from = 0;
-    for (const TimeLabel& label : time_labels(panel.axis, panel.intraday,
-                                              std::max(1, a.columns / 10))) {
+    for (const TimeLabel& label :
+         time_labels(panel.axis, panel.intraday, std::max(1, a.columns / 10))) {
         const int c = a.column(label.index);
         if (c < free_from || c + static_cast<int>(label.text.size()) > o.columns) continue;
         free_from = g.text(label_row, c, label.text) + 2;

@@ -30,9 +30,10 @@ inline void write_daily(const std::filesystem::path& path, const std::vector<Day
     std::string bytes(days.size() * 40, '\0');
     for (std::size_t i = 0; i < days.size(); ++i) {
         const Day& d = days[i];
-        const float fields[] = {static_cast<float>(d.date), d.open, d.high, d.low, d.close,
-                                d.volume};
-        for (std::size_t f = 0; f < std::size(fields); ++f) put_single(bytes, i * 40 + f * 4, fields[f]);
+        const float fields[] = {
+            static_cast<float>(d.date), d.open, d.high, d.low, d.close, d.volume};
+        for (std::size_t f = 0; f < std::size(fields); ++f)
+            put_single(bytes, i * 40 + f * 4, fields[f]);
     }
     std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -47,10 +48,9 @@ inline std::int32_t family_date(std::chrono::sys_days day) {
 
 // `count` calendar days from `first` on, each opening where the last closed and closing `step`
 // higher.
-inline std::vector<Day> rising_days(int count,
-                                    std::chrono::sys_days first = std::chrono::sys_days{
-                                        std::chrono::year{1994} / 3 / 1},
-                                    float start = 100, float step = 1) {
+inline std::vector<Day> rising_days(
+    int count, std::chrono::sys_days first = std::chrono::sys_days{std::chrono::year{1994} / 3 / 1},
+    float start = 100, float step = 1) {
     std::vector<Day> days;
     for (int i = 0; i < count; ++i) {
         const float open = start + step * i;

@@ -39,7 +39,8 @@ class ChartOnTerminal : public ::testing::Test {
     std::unique_ptr<TmuxSession> chart(const std::string& environment, int cols, int rows) {
         auto session = std::make_unique<TmuxSession>(
             "cd " + quoted(root.string()) + " && " + environment + " LANG=C.UTF-8 " +
-                quoted(KVTPRICE_PROGRAM) + " chart RISE____.D01 --volume; printf \"status %d\" $?; sleep 60",
+                quoted(KVTPRICE_PROGRAM) +
+                " chart RISE____.D01 --volume; printf \"status %d\" $?; sleep 60",
             cols, rows);
         EXPECT_TRUE(session->wait_for_text("status 0")) << session->dump();
         return session;
@@ -54,11 +55,13 @@ TEST_F(ChartOnTerminal, FitsTheWindowInColour) {
         ASSERT_EQ(screen.size(), static_cast<std::size_t>(rows)) << session->dump();
         EXPECT_EQ(screen[rows - 1], "status 0") << "the last row is left for the prompt";
         EXPECT_EQ(screen[0].rfind("RISE____.D01   1 Mar 1994", 0), 0u)
-            << "the title is not scrolled away\n" << session->dump();
+            << "the title is not scrolled away\n"
+            << session->dump();
         for (const auto& row : screen) EXPECT_LE(width_of(row), static_cast<std::size_t>(cols));
         // The rows below the title up to the time axis all carry the chart.
         EXPECT_NE(screen[rows - 2].find("Mar"), std::string::npos) << session->dump();
-        for (int r = 1; r < rows - 2; ++r) EXPECT_FALSE(screen[r].empty()) << r << "\n" << session->dump();
+        for (int r = 1; r < rows - 2; ++r)
+            EXPECT_FALSE(screen[r].empty()) << r << "\n" << session->dump();
 
         // The candles climb from left to right across the window: the highest cell of each
         // column with a body is no lower than that of the column before.
