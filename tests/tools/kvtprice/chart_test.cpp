@@ -258,8 +258,14 @@ TEST_F(Chart, RisingCandlesStandEvenlyAcrossAGap) {
             EXPECT_LT(runs[i].top, runs[i - 1].top) << "bar " << i << " is higher";
         }
     }
-    EXPECT_LT(runs.front().first, 800 * 0.1);
-    EXPECT_GT(runs.back().last, 800 * 0.8);
+    // At the middle of their share of the plot, which the frame around it shows.
+    int frame_left = -1, frame_right = -1;
+    for (int x = 0; x < p.width; ++x)
+        if (p.at(x, p.height / 2) == 0xa0a0a0) (frame_left < 0 ? frame_left : frame_right) = x;
+    ASSERT_GT(frame_right, frame_left + 400) << "the plot's frame";
+    const double share = (frame_right - frame_left - 1) / 24.0;
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        EXPECT_NEAR(runs[i].centre(), frame_left + 1 + (i + 0.5) * share, 1.5) << "bar " << i;
 }
 
 TEST_F(Chart, RisingAndFallingDaysInTheirColours) {
