@@ -28,23 +28,24 @@ def write_minutes(path, records):
         for first in range(0, records, chunk):
             n = min(chunk, records - first)
             index = np.arange(first, first + n)
-            day = index // 390
-            minute = 570 + index % 390
+            # Round the clock, so that a gigabyte (about 73 years) stays within the family's dates.
+            day = index // 1440
+            minute = index % 1440
             block = np.zeros(n, dtype=layout)
-            # Trading days as calendar days from 1 January 1990 (no weekends skipped: the
-            # chart places bars by index, so it does not matter).
-            dates = np.datetime64("1990-01-01") + day.astype("timedelta64[D]")
+            # Calendar days from 1 January 1950 (no weekends skipped: the chart places bars by
+            # index, so it does not matter).
+            dates = np.datetime64("1950-01-01") + day.astype("timedelta64[D]")
             years = dates.astype("datetime64[Y]").astype(int) + 1970
             months = dates.astype("datetime64[M]").astype(int) % 12 + 1
             days = (dates - dates.astype("datetime64[M]")).astype(int) + 1
             block["date"] = (years - 1900) * 10000 + months * 100 + days
             block["time"] = minute // 60 * 100 + minute % 60
-            walk = price + np.cumsum(rng.normal(0, 0.05, n))
+            walk = price * np.exp(np.cumsum(rng.normal(0, 0.0004, n)))
             price = float(walk[-1])
             block["open"] = walk
-            block["close"] = walk + rng.normal(0, 0.02, n)
-            block["high"] = np.maximum(block["open"], block["close"]) + 0.01
-            block["low"] = np.minimum(block["open"], block["close"]) - 0.01
+            block["close"] = walk * (1 + rng.normal(0, 0.0002, n))
+            block["high"] = np.maximum(block["open"], block["close"]) * 1.0001
+            block["low"] = np.minimum(block["open"], block["close"]) * 0.9999
             block["volume"] = rng.integers(100, 5000, n)
             block.tofile(out)
 
@@ -80,8 +81,8 @@ def main():
                        os.path.join(args.work, "big.png")]),
         ("chart SVG", [args.kvtprice, "chart", path, "--out", os.path.join(args.work, "big.svg")]),
         ("chart text", [args.kvtprice, "chart", path, "--size", "120x40"]),
-        ("chart a year", [args.kvtprice, "chart", path, "--start", "1000101", "--stop",
-                          "1001231", "--out", os.path.join(args.work, "year.png")]),
+        ("chart a year", [args.kvtprice, "chart", path, "--start", "2000-01-01", "--stop",
+                          "2000-12-31", "--out", os.path.join(args.work, "year.png")]),
     ]
     for name, command in runs:
         best = min(timed(command) for _ in range(3))
