@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace kvt::conversion {
 
@@ -200,7 +201,7 @@ CarefulFields::CarefulFields(const ConversionDefinition& definition, PeriodKind 
                              const DelimitedReading& reading)
     : date_format(reading.date_format),
       time_format(reading.time_format),
-      point(reading.decimal_point),
+      point(reading.decimal_point == ',' ? ',' : '.'),
       strict(reading.strict) {
     if (auto date = definition_index_of(kind, "date"))
         date_number = definition.positions[static_cast<std::size_t>(*date)];
@@ -389,7 +390,8 @@ namespace {
 // be looked at in every line, which costs a few compares per field; without it the common
 // field costs what it costs the family's reader, and a daily or minute date number that is not
 // whole (the one fault the short scan lets through) is caught in the record, once per line.
-template <bool by_hand>
+// `decimal_comma`: the point is ","; a constant, since the short scan is faster for it.
+template <bool by_hand, bool decimal_comma>
 DelimitedChunkResult convert_carefully(std::span<const char> chunk, bool starts_after_cr,
                                        bool is_last_chunk, char delimiter,
                                        const DelimitedLayout& layout, const CarefulFields& fields,
@@ -411,6 +413,7 @@ DelimitedChunkResult convert_carefully(std::span<const char> chunk, bool starts_
     const std::size_t formatted_date =
         fields.date_format == DateFormat::as_number ? 0 : date_number;
     const bool strict = fields.strict;
+    constexpr char point = decimal_comma ? ',' : '.';
     const bool check_date_in_record = !by_hand && strict && date_number != 0;
 
     std::size_t line_start = 0;
@@ -552,7 +555,7 @@ DelimitedChunkResult convert_carefully(std::span<const char> chunk, bool starts_
             // a time in a format, are read by hand.
             if (short_fields && size - field_start >= 8 &&
                 (!by_hand || (number != formatted_date && number != time_number)) &&
-                read_short_field(data + field_start, separator, fields.point, length, value) &&
+                read_short_field(data + field_start, separator, point, length, value) &&
                 (!by_hand || number != date_number ||
                  value == static_cast<double>(static_cast<std::int64_t>(value)))) {
                 at = field_start + length;
@@ -606,10 +609,15 @@ DelimitedChunkResult convert_delimited_chunk_carefully(
     const bool by_hand = fields.time_number != 0 ||
                          (fields.date_number != 0 && fields.date_format != DateFormat::as_number) ||
                          (fields.date_number != 0 && kind == PeriodKind::tick);
-    return by_hand ? convert_carefully<true>(chunk, starts_after_cr, is_last_chunk, delimiter,
-                                             layout, fields, kind, buffers, output, problems)
-                   : convert_carefully<false>(chunk, starts_after_cr, is_last_chunk, delimiter,
-                                              layout, fields, kind, buffers, output, problems);
+    auto convert = [&](auto by_hand_choice, auto comma_choice) {
+        return convert_carefully<decltype(by_hand_choice)::value, decltype(comma_choice)::value>(
+            chunk, starts_after_cr, is_last_chunk, delimiter, layout, fields, kind, buffers, output,
+            problems);
+    };
+    using yes = std::true_type;
+    using no = std::false_type;
+    if (fields.point == ',') return by_hand ? convert(yes{}, yes{}) : convert(no{}, yes{});
+    return by_hand ? convert(yes{}, no{}) : convert(no{}, no{});
 }
 
 }  // namespace kvt::conversion

@@ -23,7 +23,7 @@ struct DelimitedReading {
     HeaderLine header = HeaderLine::automatic;
     DateFormat date_format = DateFormat::as_number;
     TimeFormat time_format = TimeFormat::as_number;
-    char decimal_point = '.';
+    char decimal_point = '.';  // "." or ","
     // Report every field that cannot be read; otherwise it takes the family's value silently.
     bool strict = true;
     // Per definition field index: the header text of the column that holds the field (matched
