@@ -14,9 +14,11 @@ static_assert(delimited_chunk_size <= InputReader::default_max_view);
 // Problems of one chunk, told with their offsets in the file.
 class FileProblems final : public ProblemSink {
   public:
-    FileProblems(const RunOperations& operations, std::uint64_t chunk_offset)
-        : operations_(operations), chunk_offset_(chunk_offset) {}
+    FileProblems(const RunOperations& operations, std::uint64_t chunk_offset,
+                 std::uint64_t& faults)
+        : operations_(operations), chunk_offset_(chunk_offset), faults_(faults) {}
     void report(const InputProblem& problem) override {
+        if (problem.kind != ProblemKind::header_skipped) ++faults_;
         if (!operations_.input_problem) return;
         InputProblem in_file = problem;
         in_file.offset += chunk_offset_;
@@ -26,6 +28,7 @@ class FileProblems final : public ProblemSink {
   private:
     const RunOperations& operations_;
     std::uint64_t chunk_offset_;
+    std::uint64_t& faults_;
 };
 }  // namespace
 
@@ -192,6 +195,7 @@ bool ConversionRun::finish_opening(const std::string& output_name, std::size_t c
     starts_after_cr_ = false;
     stop_message_ = 0;
     input_refused_ = false;
+    faults_ = 0;
     reader_.start(input_);
     writer_.start(output_);
     return true;
@@ -236,7 +240,7 @@ bool ConversionRun::convert_chunk() {
         ended = got < full;
         DelimitedChunkResult result;
         if (careful_) {
-            FileProblems problems(operations_, chunk_offset_);
+            FileProblems problems(operations_, chunk_offset_, faults_);
             result = convert_delimited_chunk_carefully({data, got}, after_cr, ended, delimiter_,
                                                        *delimited_, *careful_, kind_, buffers_,
                                                        writer_, problems);
@@ -276,7 +280,7 @@ bool ConversionRun::begin_careful_file() {
         stop_message_ = message::cannot_read_file;
         return false;
     }
-    FileProblems problems(operations_, 0);
+    FileProblems problems(operations_, 0, faults_);
     const DelimitedFileStart start =
         begin_delimited_file(first, first.size() < delimited_chunk_size, delimiter_, *reading_,
                              definition_, kind_, problems);
@@ -297,6 +301,15 @@ bool ConversionRun::begin_careful_file() {
 
 void ConversionRun::finish_file() {
     if (!writer_.finish() && stop_message_ == 0) stop_message_ = message::cannot_write_output_file;
+    // Input its reading refused, and input read strictly that held fields it cannot read, get
+    // no price file: one with the family's zeros in their place would pass for right.
+    if (input_refused_ || (faults_ != 0 && reading_ && reading_->strict)) {
+        input_refused_ = true;
+        _lclose(output_);
+        output_ = HFILE_ERROR;
+        OFSTRUCT of;
+        OpenFile(output_path_.c_str(), &of, OF_DELETE);
+    }
     if (stop_message_) operations_.show_message(stop_message_);
     const FileResult result =
         stop_message_ || input_refused_ ? FileResult::stopped : FileResult::converted;

@@ -134,14 +134,13 @@ void ConvertJob::on_problem(const conv::InputProblem& problem) {
     problems_.report(problem);
 }
 
-// An input with fields that do not read gets no price file: the output made of it goes.
+// An input with fields that do not read got no price file; says so.
 bool ConvertJob::refuse_unreadable(const conv::FileReport& report) {
     if (report.input != problem_input_) return false;
     problem_input_.clear();
     const std::uint64_t faults = problems_.finish_file();
     if (faults == 0 || report.result == conv::FileResult::declined) return false;
-    std::error_code ec;
-    if (!report.output.empty()) fs::remove(host_of(report.output), ec);
+    // The engine has kept no price file of it.
     console_.message(host_of(report.input),
                      "not converted: " + std::to_string(faults) +
                          (faults == 1 ? " problem" : " problems") +

@@ -98,12 +98,23 @@ TEST(DelimitedReading, ChunkBoundariesChangeNothing) {
         while (text.size() < lead) text += "940103,1.5,n\r\n";
         text += "\r\n" + line + "940104,\"2\r\n.5\",z\r\n" + line + "940105,bad,q\r\n" + line;
 
+        // Strict: every fault told once, and no price file.
         RunHarness h;
         h.define_delimited(PeriodKind::daily, {{0, 1}, {4, 2}});
         h.definition.reading.emplace();
         h.write("A.TXT", text);
         h.convert({"A.TXT"});
-        const std::string chunked = h.read("A_______.D01");
+        EXPECT_FALSE(h.exists("A_______.D01"));
+        ASSERT_EQ(h.reports.size(), 1u);
+        EXPECT_EQ(h.reports[0].result, conv::FileResult::stopped);
+        // Lenient: the records of the text read in one piece.
+        RunHarness lenient;
+        lenient.define_delimited(PeriodKind::daily, {{0, 1}, {4, 2}});
+        lenient.definition.reading.emplace();
+        lenient.definition.reading->strict = false;
+        lenient.write("A.TXT", text);
+        lenient.convert({"A.TXT"});
+        const std::string chunked = lenient.read("A_______.D01");
 
         conv::RecordBuffers buffers;
         kvt::OFSTRUCT of;
@@ -114,7 +125,7 @@ TEST(DelimitedReading, ChunkBoundariesChangeNothing) {
             std::vector<conv::InputProblem> got;
             void report(const conv::InputProblem& p) override { got.push_back(p); }
         } problems;
-        const conv::ConversionDefinition& d = h.definition;
+        const conv::ConversionDefinition& d = lenient.definition;
         const auto start = conv::begin_delimited_file(text, true, ',', *d.reading, d,
                                                       PeriodKind::daily, problems);
         conv::convert_delimited_chunk_carefully(
@@ -125,7 +136,7 @@ TEST(DelimitedReading, ChunkBoundariesChangeNothing) {
         writer.finish();
         kvt::_lclose(whole);
 
-        EXPECT_EQ(chunked, h.read("WHOLE.D01")) << "lead " << lead;
+        EXPECT_EQ(chunked, lenient.read("WHOLE.D01")) << "lead " << lead;
         const std::size_t records = chunked.size() / 40;
         ASSERT_GE(records, 6u);
         // "1,5" and "2\r\n.5" do not read; "bad" does not either.
@@ -133,11 +144,7 @@ TEST(DelimitedReading, ChunkBoundariesChangeNothing) {
         EXPECT_EQ(single_of(chunked, 40, records - 2, 4), 0.0f);
         EXPECT_EQ(single_of(chunked, 40, records - 2, 0), 940105.0f);
         ASSERT_EQ(h.problems.size(), 6u) << "lead " << lead;
-        ASSERT_EQ(problems.got.size(), 6u);
-        for (std::size_t i = 1; i < 6; ++i) {
-            EXPECT_EQ(h.problems[i].offset, problems.got[i].offset + start.data_start) << i;
-            EXPECT_EQ(h.problems[i].text, problems.got[i].text) << i;
-        }
+        EXPECT_EQ(lenient.problems.size(), 1u) << "only the header is told";
         EXPECT_EQ(h.problems[0].kind, ProblemKind::header_skipped);
         const std::size_t at = text.find("\"1,5\"");
         EXPECT_EQ(h.problems[1].kind, ProblemKind::not_a_number);
@@ -148,8 +155,6 @@ TEST(DelimitedReading, ChunkBoundariesChangeNothing) {
         EXPECT_EQ(h.problems[4].text, "bad");
         EXPECT_EQ(h.problems[4].offset, text.find("bad"));
         EXPECT_EQ(h.problems[5].text, "1,5");
-        ASSERT_EQ(h.reports.size(), 1u);
-        EXPECT_EQ(h.reports[0].result, conv::FileResult::converted);
     }
 }
 

@@ -59,7 +59,8 @@ struct RunOperations {
     std::function<void(const FileReport& report)> file_finished;
     // Told of each field a definition with a DelimitedReading cannot read, at its byte offset in
     // the file being converted (input_name()), and of a header line it skipped. May be left
-    // empty.
+    // empty. A strict reading that meets such a field writes no price file for that input: it
+    // is reported stopped.
     std::function<void(const InputProblem& problem)> input_problem;
 };
 
@@ -133,7 +134,8 @@ class ConversionRun {
     // what it needs of the file's definition, known once its first chunk has been seen.
     std::optional<DelimitedReading> reading_;
     std::optional<CarefulFields> careful_;
-    bool input_refused_ = false;
+    bool input_refused_ = false;  // the input cannot be read by its reading: no price file
+    std::uint64_t faults_ = 0;    // fields of the file its reading could not read
     char delimiter_ = ',';
     bool starts_after_cr_ = false;
     int stop_message_ = 0;
