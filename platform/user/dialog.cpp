@@ -18,25 +18,13 @@ DialogState* dialog_of(HWND h) {
     return w ? w->dialog.get() : nullptr;
 }
 
-void place_dialog(HWND h, const DialogTemplate& t, HWND owner, bool centred) {
+void place_dialog(HWND h, const DialogTemplate& t) {
     Window& w = must(h);
     Insets in = nonclient_insets(w);
     int width = t.cx * du_x + in.left + in.right;
     int height = t.cy * du_y + in.top + in.bottom;
-    int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-    int x = t.x * du_x, y = t.y * du_y;
-    if (centred) {
-        x = (sw - width) / 2;
-        y = (sh - height) / 2;
-    } else if (owner && !(t.style & DS_ABSALIGN)) {
-        POINT o{0, 0};
-        ClientToScreen(owner, &o);
-        x += o.x;
-        y += o.y;
-    }
-    x = std::max(0, std::min(x, sw - width));
-    y = std::max(0, std::min(y, sh - height));
-    SetWindowPos(h, 0, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(h, 0, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    centre_over_owner(h);
 }
 
 }  // namespace
@@ -62,7 +50,7 @@ HWND create_dialog_window(HINSTANCE instance, const DialogTemplate& t, HWND owne
     d->is_message_box = is_message_box;
     must(h).dialog = std::move(d);
     if (t.style & DS_SYSMODAL) must(h).topmost = true;
-    place_dialog(h, t, owner, is_message_box);
+    place_dialog(h, t);
     if (!is_message_box) record_line("dialog " + t.name.text());
 
     for (const auto& item : t.items) {
@@ -88,6 +76,40 @@ HWND create_dialog_window(HINSTANCE instance, const DialogTemplate& t, HWND owne
     if (!find(h)) return 0;
     if (!modal && (t.style & WS_VISIBLE)) ShowWindow(h, SW_SHOWNORMAL);
     return find(h) ? h : 0;
+}
+
+namespace {
+
+bool labelled_cancel(const Window& w) {
+    if (class_name_of(w.handle) != "button") return false;
+    DWORD kind = w.style & BS_TYPEMASK;
+    if (kind != BS_PUSHBUTTON && kind != BS_DEFPUSHBUTTON) return false;
+    if (!(w.style & WS_VISIBLE) || (w.style & WS_DISABLED)) return false;
+    std::string label = strip_mnemonic(w.text);
+    auto first = label.find_first_not_of(' ');
+    if (first == std::string::npos) return false;
+    label = label.substr(first, label.find_last_not_of(' ') - first + 1);
+    return same_text(label, "Cancel") || same_text(label, "Stop");
+}
+
+}  // namespace
+
+void cancel_dialog(HWND dialog) {
+    HWND cancel = GetDlgItem(dialog, IDCANCEL);
+    if (cancel && !IsWindowEnabled(cancel)) {
+        MessageBeep(0);
+        return;
+    }
+    if (SendMessage(dialog, WM_COMMAND, IDCANCEL, MAKELONG(cancel, BN_CLICKED))) return;
+    Window* d = find(dialog);
+    if (!d || !d->dialog || d->dialog->ended) return;
+    for (HWND c : std::vector<HWND>(d->children)) {
+        Window* w = find(c);
+        if (w && w->id != IDCANCEL && labelled_cancel(*w)) {
+            SendMessage(c, BM_CLICK, 0, 0);
+            return;
+        }
+    }
 }
 
 int run_modal_loop(HWND dialog) {
@@ -147,15 +169,9 @@ LRESULT DefDlgProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_INITDIALOG:
             return TRUE;  // the focus goes to the first tab stop
-        case WM_CLOSE: {
-            HWND cancel = GetDlgItem(h, IDCANCEL);
-            if (cancel && !IsWindowEnabled(cancel)) {
-                MessageBeep(0);
-                return 0;
-            }
-            PostMessage(h, WM_COMMAND, IDCANCEL, MAKELONG(cancel, BN_CLICKED));
+        case WM_CLOSE:
+            cancel_dialog(h);
             return 0;
-        }
         case DM_GETDEFID:
             return d && d->default_id ? MAKELONG(static_cast<WORD>(d->default_id), DC_HASDEFID) : 0;
         case DM_SETDEFID: {

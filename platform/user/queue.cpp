@@ -33,7 +33,6 @@ BYTE mods_of(const Modifiers& m) {
 }
 
 void deliver_key(const KeyEvent& e) {
-    auto& s = sys();
     int vk = 0;
     int ch = 0;
     switch (e.key) {
@@ -113,12 +112,10 @@ void deliver_key(const KeyEvent& e) {
             vk = VK_NEXT;
             break;
     }
-    HWND target = s.focus ? s.focus : s.active;
-    if (!target || !enabled_chain(target)) return;
     bool system_key = e.mods.alt || vk == VK_F10;
     LPARAM alt_bit = e.mods.alt ? (LPARAM{1} << 29) : 0;
     MSG down;
-    down.hwnd = target;
+    down.to_focus = true;
     down.message = system_key ? WM_SYSKEYDOWN : WM_KEYDOWN;
     down.wParam = static_cast<WPARAM>(vk);
     down.lParam = 1 | alt_bit;
@@ -218,6 +215,7 @@ void deliver_resize(const ResizeEvent& e) {
         }
         invalidate_all(t);
     }
+    recentre_dialogs();
 }
 
 }  // namespace
@@ -244,13 +242,35 @@ void set_key_state(const MSG& msg) {
     s.key_vk = (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) ? msg.wParam : 0;
 }
 
+namespace {
+
+// A typed key's window: the focus, else the active window; 0 when none can take it.
+HWND key_target() {
+    auto& s = sys();
+    HWND target = s.focus ? s.focus : s.active;
+    return target && enabled_chain(target) ? target : 0;
+}
+
+}  // namespace
+
 BOOL take_message(MSG* out, HWND hwnd, UINT first, UINT last, bool remove) {
     auto& s = sys();
     if (s.backend)
         while (auto e = s.backend->poll_input()) deliver(*e);
-    for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
-        if (!matches(*it, hwnd, first, last)) continue;
+    for (auto it = s.queue.begin(); it != s.queue.end();) {
+        if (it->to_focus) {
+            it->hwnd = key_target();
+            if (!it->hwnd) {  // nobody to type to: the key is lost, as it would be at once
+                it = s.queue.erase(it);
+                continue;
+            }
+        }
+        if (!matches(*it, hwnd, first, last)) {
+            ++it;
+            continue;
+        }
         MSG m = *it;
+        m.to_focus = false;
         if (remove) {
             s.queue.erase(it);
             set_key_state(m);
@@ -362,6 +382,7 @@ BOOL TranslateMessage(const MSG* msg) {
     if (!msg || !msg->key_char) return FALSE;
     if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) return FALSE;
     MSG c = *msg;
+    c.to_focus = false;
     c.message = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
     c.wParam = static_cast<WPARAM>(static_cast<unsigned char>(msg->key_char));
     c.time = ++sys().clock;

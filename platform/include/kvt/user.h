@@ -72,6 +72,9 @@ struct MSG {
     // The character and modifiers of a key message; TranslateMessage and GetKeyState use them.
     char key_char = 0;
     BYTE key_mods = 0;
+    // A key as typed: it goes to the window that has the focus when it is taken from the
+    // queue, so keys typed ahead follow the focus that the keys before them moved.
+    bool to_focus = false;
 };
 
 struct WNDCLASS {
