@@ -136,8 +136,14 @@ void deliver_mouse(const MouseEvent& e) {
     bool left = e.button == MouseButton::Left;
     HWND target = 0;
     int hit = HTCLIENT;
+    bool caption_drag = !s.capture && find(s.caption_pressed) &&
+                        (e.action == MouseAction::Move || e.action == MouseAction::Release);
     if (s.capture && find(s.capture)) {
         target = s.capture;
+    } else if (caption_drag) {
+        // Read together with the press, before its window took the mouse to drag itself:
+        // the moves and the release still belong to the drag.
+        target = s.caption_pressed;
     } else {
         ensure_layout();
         target = cell_owner(e.at.col, e.at.row);
@@ -174,6 +180,8 @@ void deliver_mouse(const MouseEvent& e) {
             break;
     }
     bool pressing = e.action == MouseAction::Press || e.action == MouseAction::DoubleClick;
+    if (left && pressing && !s.capture) s.caption_pressed = hit == HTCAPTION ? target : 0;
+    if (left && e.action == MouseAction::Release) s.caption_pressed = 0;
     if (pressing && !s.capture) {
         HWND top = top_level_of(target);
         if (top && top != s.active) SetActiveWindow(top);

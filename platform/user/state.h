@@ -124,6 +124,7 @@ struct System {
     HWND focus = 0;
     HWND active = 0;
     HWND capture = 0;
+    HWND caption_pressed = 0;  // the window whose caption the left button went down on
     int key_vk = 0;
     BYTE key_mods = 0;
 
