@@ -4,10 +4,11 @@
 // help window: the help file's title as its caption, the topic's title (control 30003) and its
 // text, one control per line shown from 30010, and a last line telling the keys (30004). The
 // text comes from the help file when it is in our help source format: the file as named in the
-// current directory, else the file of that name beside the running program. The viewer comes
-// to the front and takes the keyboard: Up, Down, PgUp, PgDn, Home and End scroll a long text;
-// Esc or its close box closes it, and the keyboard goes back to where it was. HELP_QUIT closes
-// it. It is never a program's frame or dialog.
+// current directory, else the file of that name beside the running program (a build tree) or in
+// ../share/kvt from it (an installed prefix). The viewer comes to the front and takes the
+// keyboard: Up, Down, PgUp, PgDn, Home and End scroll a long text; Esc or its close box closes
+// it, and the keyboard goes back to where it was. HELP_QUIT closes it. It is never a program's
+// frame or dialog.
 #pragma once
 
 #include <kvt/user.h>
