@@ -27,6 +27,45 @@ void place_dialog(HWND h, const DialogTemplate& t) {
     centre_over_owner(h);
 }
 
+// A dialog taller than the screen gives up rows that none of its controls touches, blank rows
+// in runs first and then single ones from the bottom up, as many as it takes to fit (or as it
+// has). The controls below each row given up move up with it.
+DialogTemplate squeezed_to_screen(HWND h, const DialogTemplate& t) {
+    RECT whole = screen_rect(must(h)), client = client_screen_rect(must(h));
+    int rows = cells_of(whole).rows.end - cells_of(whole).rows.first;
+    int over = rows - GetSystemMetrics(SM_CYSCREEN) / pixels_per_cell_y;
+    if (over <= 0) return t;
+    CellSpan inside = cells_of(client).rows;
+    std::vector<bool> used(static_cast<std::size_t>(std::max(0, inside.end - inside.first)));
+    for (const auto& item : t.items) {
+        CellSpan span =
+            cell_rows(client.top + item.y * du_y, client.top + (item.y + item.cy) * du_y);
+        for (int r = std::max(span.first, inside.first); r < std::min(span.end, inside.end); ++r)
+            used[static_cast<std::size_t>(r - inside.first)] = true;
+    }
+    std::vector<int> removed;  // rows of the client area, from 0
+    auto free_at = [&](int r) {
+        return r >= 0 && r < static_cast<int>(used.size()) && !used[static_cast<std::size_t>(r)] &&
+               std::find(removed.begin(), removed.end(), r) == removed.end();
+    };
+    for (int pass = 0; pass < 2 && static_cast<int>(removed.size()) < over; ++pass)
+        for (int r = static_cast<int>(used.size()) - 1;
+             r >= 0 && static_cast<int>(removed.size()) < over; --r)
+            if (free_at(r) && (pass == 1 || free_at(r - 1))) removed.push_back(r);
+    if (removed.empty()) return t;
+    DialogTemplate out = t;
+    constexpr int du_per_row = pixels_per_cell_y / du_y;
+    for (auto& item : out.items) {
+        int first = cell_rows(client.top + item.y * du_y, client.top + (item.y + item.cy) * du_y)
+                        .first -
+                    inside.first;
+        item.y -= du_per_row * static_cast<int>(std::count_if(
+                                   removed.begin(), removed.end(), [&](int r) { return r < first; }));
+    }
+    out.cy -= du_per_row * static_cast<int>(removed.size());
+    return out;
+}
+
 }  // namespace
 
 void set_dialog_focus(HWND control) {
@@ -51,9 +90,11 @@ HWND create_dialog_window(HINSTANCE instance, const DialogTemplate& t, HWND owne
     must(h).dialog = std::move(d);
     if (t.style & DS_SYSMODAL) must(h).topmost = true;
     place_dialog(h, t);
+    const DialogTemplate fitted = squeezed_to_screen(h, t);
+    if (fitted.cy != t.cy) place_dialog(h, fitted);
     if (!is_message_box) record_line("dialog " + t.name.text());
 
-    for (const auto& item : t.items) {
+    for (const auto& item : fitted.items) {
         DWORD s = item.style | WS_CHILD | WS_VISIBLE;
         HWND c = CreateWindowEx(0, item.class_name.c_str(), item.text.c_str(), s, item.x * du_x,
                                 item.y * du_y, item.cx * du_x, item.cy * du_y, h,

@@ -116,6 +116,7 @@ void deliver_key(const KeyEvent& e) {
     LPARAM alt_bit = e.mods.alt ? (LPARAM{1} << 29) : 0;
     MSG down;
     down.to_focus = true;
+    down.input = true;
     down.message = system_key ? WM_SYSKEYDOWN : WM_KEYDOWN;
     down.wParam = static_cast<WPARAM>(vk);
     down.lParam = 1 | alt_bit;
@@ -195,6 +196,7 @@ void deliver_mouse(const MouseEvent& e) {
     m.message = msg;
     m.pt = pt;
     m.key_mods = mods_of(e.mods);
+    m.input = true;
     if (msg == WM_NCLBUTTONDOWN) {
         m.wParam = static_cast<WPARAM>(hit);
         m.lParam = MAKELONG(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y));
@@ -265,27 +267,34 @@ BOOL take_message(MSG* out, HWND hwnd, UINT first, UINT last, bool remove) {
     auto& s = sys();
     if (s.backend)
         while (auto e = s.backend->poll_input()) deliver(*e);
-    for (auto it = s.queue.begin(); it != s.queue.end();) {
-        if (it->to_focus) {
-            it->hwnd = key_target();
-            if (!it->hwnd) {  // nobody to type to: the key is lost, as it would be at once
-                it = s.queue.erase(it);
+    for (bool input : {false, true}) {
+        for (auto it = s.queue.begin(); it != s.queue.end();) {
+            if (it->input != input) {
+                ++it;
                 continue;
             }
+            if (it->to_focus) {
+                it->hwnd = key_target();
+                if (!it->hwnd) {  // nobody to type to: the key is lost, as it would be at once
+                    it = s.queue.erase(it);
+                    continue;
+                }
+            }
+            if (!matches(*it, hwnd, first, last)) {
+                ++it;
+                continue;
+            }
+            MSG m = *it;
+            m.to_focus = false;
+            m.input = false;
+            if (remove) {
+                s.queue.erase(it);
+                set_key_state(m);
+                if (hooks_drop(m)) return take_message(out, hwnd, first, last, remove);
+            }
+            if (out) *out = m;
+            return TRUE;
         }
-        if (!matches(*it, hwnd, first, last)) {
-            ++it;
-            continue;
-        }
-        MSG m = *it;
-        m.to_focus = false;
-        if (remove) {
-            s.queue.erase(it);
-            set_key_state(m);
-            if (hooks_drop(m)) return take_message(out, hwnd, first, last, remove);
-        }
-        if (out) *out = m;
-        return TRUE;
     }
     if (s.quit_posted && hwnd == 0 && filter_takes(WM_QUIT, first, last)) {
         if (out) *out = make_msg(0, WM_QUIT, static_cast<WPARAM>(s.quit_code), 0);
@@ -391,6 +400,7 @@ BOOL TranslateMessage(const MSG* msg) {
     if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) return FALSE;
     MSG c = *msg;
     c.to_focus = false;
+    c.input = false;
     c.message = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
     c.wParam = static_cast<WPARAM>(static_cast<unsigned char>(msg->key_char));
     c.time = ++sys().clock;

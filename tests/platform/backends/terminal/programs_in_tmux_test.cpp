@@ -138,6 +138,19 @@ TEST_F(ProgramsInTmux, ADialogTallerThanTheScreenFollowsTheFocus) {
     EXPECT_TRUE(t->wait_for_text("[  Cancel  ]")) << t->dump();
 }
 
+// The data manager's tallest dialog, on 80 x 24, gives up blank rows and shows whole; the keys
+// that lead there are typed ahead, each taken by the dialog that is open when its turn comes.
+TEST_F(ProgramsInTmux, TheTallestDialogFitsAnEightyByTwentyFourTerminal) {
+    auto t = start(KVT_ORBANEX, "Data Manager");
+    t->send_keys({"M-f", "d", "Enter", "Enter", "Enter", "7", "Enter"});
+    ASSERT_TRUE(t->wait_for_text("Define Field # for Data")) << t->dump();
+    EXPECT_TRUE(t->wait_until([](const Rows& rows) {
+        return rows.size() == 24 && rows[22].find("OK") != std::string::npos &&
+               rows[23].find("\u255A") != std::string::npos &&
+               any_row_has(rows, "Con. Vol");
+    })) << t->dump();
+}
+
 TEST_F(ProgramsInTmux, TheHelpViewerShowsTheTopicAndClosesWithEscOrItsCloseBox) {
     auto t = start(KVT_ORBANEX, "Data Manager");
     t->send_keys({"F1"});
