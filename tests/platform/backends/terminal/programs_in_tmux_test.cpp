@@ -129,11 +129,13 @@ TEST_F(ProgramsInTmux, DialogsOpenCentredAndTheirCaptionDragsThem) {
     })) << t->dump();
 }
 
-// A dialog taller than the screen moves to show the control that takes the focus.
+// A dialog taller than the screen even without its blank rows moves to show the control that
+// takes the focus.
 TEST_F(ProgramsInTmux, ADialogTallerThanTheScreenFollowsTheFocus) {
-    auto t = start(KVT_DEMO, "KVT Demo - 1", 80, 12);
+    auto t = start(KVT_DEMO, "KVT Demo - 1", 80, 8);
     t->send_keys({"M-f", "s"});
     ASSERT_TRUE(t->wait_for_text("Name:")) << t->dump();
+    EXPECT_FALSE(any_row_has(t->screen(), "Cancel")) << t->dump();
     t->send_keys({"BTab"});  // back from the name to the last tab stop, Cancel at the bottom
     EXPECT_TRUE(t->wait_for_text("[  Cancel  ]")) << t->dump();
 }
