@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kvt::standins {
@@ -186,9 +186,11 @@ void show_topic(std::string_view file, UINT command, DWORD data) {
     v.lines.clear();
     if (found)
         for (const auto& paragraph : found->lines)
-            for (auto& line : wrap(paragraph, static_cast<std::size_t>(std::max(1, width / cell_x))))
+            for (auto& line :
+                 wrap(paragraph, static_cast<std::size_t>(std::max(1, width / cell_x))))
                 v.lines.push_back(std::move(line));
-    for (int k = 0; k < v.rows; ++k) add_line(v.window, help_viewer_first_line_id + k, 2 + k, width, "");
+    for (int k = 0; k < v.rows; ++k)
+        add_line(v.window, help_viewer_first_line_id + k, 2 + k, width, "");
     add_line(v.window, help_viewer_hint_id, std::max(0, rows - 1), width, "");
     show_lines();
     // As a help window does, it comes to the front and takes the keyboard until it is closed.

@@ -56,11 +56,11 @@ DialogTemplate squeezed_to_screen(HWND h, const DialogTemplate& t) {
     DialogTemplate out = t;
     constexpr int du_per_row = pixels_per_cell_y / du_y;
     for (auto& item : out.items) {
-        int first = cell_rows(client.top + item.y * du_y, client.top + (item.y + item.cy) * du_y)
-                        .first -
-                    inside.first;
-        item.y -= du_per_row * static_cast<int>(std::count_if(
-                                   removed.begin(), removed.end(), [&](int r) { return r < first; }));
+        int first =
+            cell_rows(client.top + item.y * du_y, client.top + (item.y + item.cy) * du_y).first -
+            inside.first;
+        item.y -= du_per_row * static_cast<int>(std::count_if(removed.begin(), removed.end(),
+                                                              [&](int r) { return r < first; }));
     }
     out.cy -= du_per_row * static_cast<int>(removed.size());
     return out;

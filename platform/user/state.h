@@ -202,9 +202,9 @@ void invalidate_nonclient(HWND hwnd);
 void restack();  // keeps owned windows above their owners and topmost windows on top
 
 // Placement (placement.cpp)
-void centre_over_owner(HWND hwnd);  // a top-level window, kept on the screen
-void recentre_dialogs();            // after the screen changed size
-void bring_into_view(HWND control);  // moves a dialog bigger than the screen to show it
+void centre_over_owner(HWND hwnd);         // a top-level window, kept on the screen
+void recentre_dialogs();                   // after the screen changed size
+void bring_into_view(HWND control);        // moves a dialog bigger than the screen to show it
 void drag_window(HWND hwnd, POINT start);  // follows the mouse until its button is released
 
 // Painting (paint.cpp)

@@ -261,8 +261,8 @@ void TerminalBackend::draw_cell(int col, int row, const Cell& cell) {
     if (cell.underline) attrs |= A_UNDERLINE;
     // With eight colours white and light grey are one colour, and without colour there is no
     // fill at all: an edit or a list box would have no edge, an empty edit no trace.
-    if (cell.field && (colours_.depth() == ColourDepth::Eight ||
-                       colours_.depth() == ColourDepth::Monochrome))
+    if (cell.field &&
+        (colours_.depth() == ColourDepth::Eight || colours_.depth() == ColourDepth::Monochrome))
         attrs |= A_UNDERLINE;
     int pair = 0;
     if (style.fg >= 0) {

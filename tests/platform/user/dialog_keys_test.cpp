@@ -167,11 +167,12 @@ TEST_F(DialogKeys, EscClicksTheCancelButtonWhenIdCancelIsNotHandled) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         Resources r;
-        r.dialogs.push_back(dialog("ESC", {
-                                              {101, "edit", "", 4, 4, 60, 8, WS_TABSTOP},
-                                              {198, "button", "OK", 4, 20, 40, 8, BS_DEFPUSHBUTTON},
-                                              {199, "button", c.label, 48, 20, 40, 8, BS_PUSHBUTTON},
-                                          }));
+        r.dialogs.push_back(
+            dialog("ESC", {
+                              {101, "edit", "", 4, 4, 60, 8, WS_TABSTOP},
+                              {198, "button", "OK", 4, 20, 40, 8, BS_DEFPUSHBUTTON},
+                              {199, "button", c.label, 48, 20, 40, 8, BS_PUSHBUTTON},
+                          }));
         HINSTANCE esc = instance(std::move(r));
         std::vector<std::string> heard;
         backend.key(Key::Escape);

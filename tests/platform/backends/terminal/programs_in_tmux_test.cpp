@@ -52,10 +52,10 @@ class ProgramsInTmux : public ::testing::Test {
     std::unique_ptr<TmuxSession> start(const std::string& program, const std::string& ready,
                                        int cols = 80, int rows = 24,
                                        const std::string& environment = "") {
-        std::string run = "env -u LC_ALL -u LC_CTYPE -u NO_COLOR KVT_UI=terminal "
-                          "TERM=screen-256color LANG=C.UTF-8 " +
-                          environment + " KVT_HOME=" + shell_quote(dir_.string()) + " " +
-                          shell_quote(program);
+        std::string run =
+            "env -u LC_ALL -u LC_CTYPE -u NO_COLOR KVT_UI=terminal "
+            "TERM=screen-256color LANG=C.UTF-8 " +
+            environment + " KVT_HOME=" + shell_quote(dir_.string()) + " " + shell_quote(program);
         auto tmux = std::make_unique<TmuxSession>(
             "sh -c " + shell_quote(run + "; echo exit=$?; exec sleep 600"), cols, rows);
         EXPECT_TRUE(tmux->wait_for_text(ready)) << tmux->dump();
@@ -148,8 +148,7 @@ TEST_F(ProgramsInTmux, TheTallestDialogFitsAnEightyByTwentyFourTerminal) {
     ASSERT_TRUE(t->wait_for_text("Define Field # for Data")) << t->dump();
     EXPECT_TRUE(t->wait_until([](const Rows& rows) {
         return rows.size() == 24 && rows[22].find("OK") != std::string::npos &&
-               rows[23].find("\u255A") != std::string::npos &&
-               any_row_has(rows, "Con. Vol");
+               rows[23].find("\u255A") != std::string::npos && any_row_has(rows, "Con. Vol");
     })) << t->dump();
 }
 
