@@ -92,6 +92,15 @@ void scroll_by(int lines) {
     show_lines();
 }
 
+// Visible, and neither it nor a window it lies in is disabled (as the owner of an open modal
+// dialog is).
+bool can_take_keys(HWND hwnd) {
+    if (!hwnd || !IsWindow(hwnd) || !IsWindowVisible(hwnd)) return false;
+    for (HWND w = hwnd; w; w = (GetWindowLong(w, GWL_STYLE) & WS_CHILD) ? GetParent(w) : 0)
+        if (!IsWindowEnabled(w)) return false;
+    return true;
+}
+
 LRESULT viewer_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     auto& v = viewer();
     switch (msg) {
@@ -125,8 +134,7 @@ LRESULT viewer_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
             if (v.window == h) {
                 v.window = 0;
                 HWND back = std::exchange(v.return_to, 0);
-                if (back && IsWindow(back) && IsWindowVisible(back) && IsWindowEnabled(back))
-                    SetFocus(back);
+                if (can_take_keys(back)) SetFocus(back);
             }
             break;
     }
