@@ -24,6 +24,7 @@ struct ConvertOptions {
     std::string out_dir = ".";
     bool overwrite = false;
     bool keep = false;
+    std::string name_by = "file";  // computrac: file (the data file's name) or symbol
     std::vector<std::string> files;
 };
 int run_convert(const ConvertOptions& options);
@@ -41,6 +42,12 @@ struct DumpOptions {
     std::string file;
 };
 int run_dump(const DumpOptions& options);
+
+struct ListOptions {
+    std::string directory;
+};
+// One CSV line per item of a Computrac price directory.
+int run_list(const ListOptions& options);
 
 // Makes what is missing of the default machine and prints the host directory of its data
 // directory (DataDir of KVT.INI).

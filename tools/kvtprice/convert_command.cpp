@@ -3,6 +3,7 @@
 #include "console.h"
 #include "definition_options.h"
 #include "host_drives.h"
+#include "price_directories.h"
 
 #include <kvt/conversion/computrac.h>
 #include <kvt/conversion/conversion_run.h>
@@ -11,6 +12,7 @@
 #include <kvt/kernel.h>
 #include <kvt/pricefile/file_naming.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -57,7 +59,10 @@ std::vector<std::vector<Input>> batches_of(const std::vector<Input>& inputs,
 class ConvertJob {
   public:
     ConvertJob(const ConvertOptions& options, conv::ConversionDefinition definition)
-        : options_(options), given_(definition), definition_(definition), scratch_(definition) {}
+        : options_(options), given_(definition), definition_(definition), scratch_(definition) {
+        if (definition.computrac_choice)
+            items_.emplace(options.name_by == "symbol" ? NameBy::symbol : NameBy::data_file);
+    }
 
     int run(const std::vector<Input>& inputs);
 
@@ -84,6 +89,9 @@ class ConvertJob {
     std::set<std::size_t> lost_chunks_;  // files of this batch that lost a chunk
     std::set<std::string> planned_;      // output names the run makes, upper case
     bool failed_ = false;
+    // Computrac items as vendors ship them, and why the last one could not be converted.
+    std::optional<PriceDirectoryItems> items_;
+    std::string skip_reason_;
 };
 
 std::string ConvertJob::host_of(const std::string& dos_name) const {
@@ -114,7 +122,9 @@ void ConvertJob::on_file(const conv::FileReport& report) {
             console_.message(output, "exists; kept as it is");
             break;
         case conv::FileResult::skipped:
-            if (report.message == 0)
+            if (report.message == 0 && items_)
+                console_.message(input, skip_reason_);
+            else if (report.message == 0)
                 console_.message(
                     input, "item " + std::to_string(conv::computrac_item_number(report.input)) +
                                " is not listed in MASTER; skipped");
@@ -138,7 +148,11 @@ bool ConvertJob::check_existing_outputs(const std::vector<Input>& batch,
         if (!mapped) continue;  // the run reports it
         const std::string& dos = *mapped;
         std::string name;
-        if (scratch.computrac_choice) {
+        if (items_) {
+            auto plan = items_->plan(dos);
+            if (!plan) continue;  // the run skips it with its own message
+            name = plan->output_name;
+        } else if (scratch.computrac_choice) {
             kvt::OFSTRUCT of;
             const std::string master = std::string(conv::directory_part(dos)) + "MASTER";
             const kvt::HFILE file = kvt::OpenFile(master.c_str(), &of, kvt::OF_READ);
@@ -193,6 +207,21 @@ void ConvertJob::run_batch(const std::vector<Input>& batch) {
         return console_.ask(host_of(run_->output_path()), prompt);
     };
     operations.show_message = [this](int number) { on_message(number); };
+    if (items_) {
+        items_->forget();
+        operations.plan_computrac_item = [this](const std::string& item) {
+            auto plan = items_->plan(item);
+            if (!plan) {
+                skip_reason_ = items_->why();
+                return plan;
+            }
+            // Each item starts from an empty record: a field its layout lacks is zero, not the
+            // last value another item gave it.
+            auto record = buffers_.record(plan->kind);
+            std::fill_n(buffers_.data(plan->kind), record.size(), 0);
+            return plan;
+        };
+    }
     operations.file_finished = [this, &sizes](const conv::FileReport& report) {
         on_file(report);
         done_bytes_ += report.index < sizes.size() ? sizes[report.index] : 0;
@@ -221,6 +250,7 @@ int ConvertJob::run(const std::vector<Input>& inputs) {
     if (!options_.overwrite && !options_.keep && !console_.interactive()) {
         for (const auto& batch : batches) {
             drives_.clear();
+            if (items_) items_->forget();
             const std::string data_dir = *drives_.directory(options_.out_dir);
             if (!check_existing_outputs(batch, data_dir)) return 1;
         }
@@ -246,6 +276,8 @@ int run_convert(const ConvertOptions& options) {
         definition.computrac_choice = true;
         definition.defined = true;
     } else {
+        if (options.name_by != "file")
+            throw UsageError("--name-by applies to --format computrac only");
         definition = ascii_definition(options);
     }
     if (options.overwrite && options.keep) throw UsageError("give --overwrite or --keep, not both");
@@ -258,6 +290,15 @@ int run_convert(const ConvertOptions& options) {
     std::vector<Input> inputs;
     bool missing = false;
     for (const std::string& file : options.files) {
+        if (definition.computrac_choice && fs::is_directory(file, ec)) {
+            // A price directory: every item it lists.
+            auto tell = [](const std::string& subject, const std::string& text) {
+                Console().message(subject, text);
+            };
+            for (const fs::path& item : item_files_of(file, tell, missing))
+                inputs.push_back({item, static_cast<std::uint64_t>(fs::file_size(item, ec))});
+            continue;
+        }
         if (!fs::is_regular_file(file, ec)) {
             Console().message(file, conv::message_text(conv::message::cannot_find_file));
             missing = true;

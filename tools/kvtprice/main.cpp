@@ -38,7 +38,12 @@ int main(int argc, char** argv) {
     auto* keep =
         convert_cmd->add_flag("--keep", convert.keep, "Leave existing outputs; skip their inputs");
     overwrite->excludes(keep);
-    convert_cmd->add_option("FILE", convert.files, "Input files, converted in this order")
+    convert_cmd
+        ->add_option("--name-by", convert.name_by,
+                     "Computrac: name outputs after the data file (file) or the symbol (symbol)")
+        ->check(CLI::IsMember({"file", "symbol"}));
+    convert_cmd->add_option("FILE", convert.files,
+                            "Input files, converted in this order (computrac: or directories)")
         ->required();
 
     kvtprice::ExtractOptions extract;
@@ -55,6 +60,11 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"day", "minute", "tick"}));
     dump_cmd->add_option("FILE", dump.file, "Price file")->required();
 
+    kvtprice::ListOptions list;
+    auto* list_cmd = app.add_subcommand("list", "List the items of a Computrac price directory");
+    list_cmd->add_option("DIR", list.directory, "Directory with MASTER, EMASTER, XMASTER")
+        ->required();
+
     auto* data_dir_cmd = app.add_subcommand(
         "data-dir", "Set up the default machine if needed and print its data directory");
 
@@ -63,6 +73,7 @@ int main(int argc, char** argv) {
         if (*convert_cmd) return kvtprice::run_convert(convert);
         if (*extract_cmd) return kvtprice::run_extract(extract);
         if (*dump_cmd) return kvtprice::run_dump(dump);
+        if (*list_cmd) return kvtprice::run_list(list);
         if (*data_dir_cmd) return kvtprice::run_data_dir();
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
