@@ -210,10 +210,14 @@ void ConvertJob::run_batch(const std::vector<Input>& batch) {
     if (items_) {
         items_->forget();
         operations.plan_computrac_item = [this](const std::string& item) {
-            auto plan = items_->plan(item);
+            auto plan = items_->plan_for_run(item, host_of(item));
             if (!plan) {
                 skip_reason_ = items_->why();
                 return plan;
+            }
+            if (!items_->note().empty()) {
+                console_.message(host_of(item), items_->note());
+                failed_ = true;
             }
             // Each item starts from an empty record: a field its layout lacks is zero, not the
             // last value another item gave it.

@@ -37,23 +37,32 @@ bool is_date_number(float value) {
     return month >= 1 && month <= 12 && day >= 1 && day <= 31;
 }
 
-// Whether the data file starts with a header record. The files vendors ship do (its first
-// bytes count the records); files written to the family's own rules do not. A header's first
-// field never reads as a date.
-bool starts_with_header(const std::string& dos_name, const std::vector<conv::FieldSpan>& fields,
-                        std::uint16_t record_length) {
+struct DataFileStart {
+    bool header = true;
+    long length = -1;  // -1: the file cannot be opened (the run reports it)
+};
+
+// Whether the data file starts with a header record, and its length. The files vendors ship do
+// (its first bytes count the records); files written to the family's own rules do not. A
+// header's first field never reads as a date.
+DataFileStart data_file_start(const std::string& dos_name,
+                              const std::vector<conv::FieldSpan>& fields,
+                              std::uint16_t record_length) {
+    DataFileStart start;
     std::size_t date_offset = 0;
     for (const conv::FieldSpan& f : fields)
         if (f.field.name == "date") date_offset = f.offset;
-    if (date_offset + 4 > record_length) return true;
     kvt::OFSTRUCT of;
     const kvt::HFILE file = kvt::OpenFile(dos_name.c_str(), &of, kvt::OF_READ);
-    if (file == kvt::HFILE_ERROR) return true;  // the run reports it
+    if (file == kvt::HFILE_ERROR) return start;
+    start.length = kvt::_filelength(file);
     std::vector<unsigned char> first(record_length);
     const kvt::UINT got = kvt::_lread(file, first.data(), record_length);
     kvt::_lclose(file);
-    if (got != record_length) return true;  // no whole record: nothing to convert either way
-    return !is_date_number(conv::mbf_to_single(first.data() + date_offset));
+    // Without a whole record there is nothing to convert either way.
+    if (got == record_length && date_offset + 4 <= record_length)
+        start.header = !is_date_number(conv::mbf_to_single(first.data() + date_offset));
+    return start;
 }
 
 std::string item_text(unsigned number) {
@@ -149,6 +158,7 @@ std::optional<ItemLayout> PriceDirectoryItems::layout(const std::string& dos_dir
 
 std::optional<conv::ComputracItemPlan> PriceDirectoryItems::plan(const std::string& dos_name) {
     why_.clear();
+    note_.clear();
     const std::string dir(conv::directory_part(dos_name));
     const conv::PriceDirectory& listing = directory(dir);
     const unsigned number = static_cast<unsigned>(conv::computrac_item_number(dos_name));
@@ -168,13 +178,33 @@ std::optional<conv::ComputracItemPlan> PriceDirectoryItems::plan(const std::stri
     plan.kind = item_layout->kind;
     plan.record_length = item_layout->record_length;
     plan.fields = std::move(item_layout->fields);
-    if (starts_with_header(dos_name, plan.fields, plan.record_length))
-        plan.skip_bytes = plan.record_length;
+    const DataFileStart start = data_file_start(dos_name, plan.fields, plan.record_length);
+    if (start.header) plan.skip_bytes = plan.record_length;
+    if (start.length > static_cast<long>(plan.skip_bytes)) {
+        const auto part = (start.length - plan.skip_bytes) % plan.record_length;
+        if (part != 0)
+            note_ = "the last " + std::to_string(part) + " bytes are no whole record of " +
+                    std::to_string(plan.record_length) + " bytes and were not converted";
+    }
     const bool by_symbol = name_by_ == NameBy::symbol && !item->symbol.empty();
     plan.output_name = conv::output_file_name(
         by_symbol ? symbol_file_base(item->symbol) : std::string(conv::bare_name(dos_name)),
         plan.kind, item_layout->multiplier);
     return plan;
+}
+
+std::optional<conv::ComputracItemPlan> PriceDirectoryItems::plan_for_run(
+    const std::string& dos_name, const std::string& input) {
+    auto planned = plan(dos_name);
+    if (!planned) return planned;
+    // Every output of a run goes to one directory.
+    auto [it, fresh] = outputs_.emplace(upper(planned->output_name), input);
+    if (!fresh && it->second != input) {
+        why_ = "gives the output name " + planned->output_name + ", as " + it->second +
+               " did before; skipped";
+        return std::nullopt;
+    }
+    return planned;
 }
 
 std::vector<fs::path> item_files_of(

@@ -53,12 +53,22 @@ class PriceDirectoryItems {
     // entry from the directory it lies in). Nothing, with why(), when it cannot.
     std::optional<kvt::conversion::ComputracItemPlan> plan(const std::string& dos_name);
 
+    // As plan(), for the items of one run in turn (`input` tells them apart as the user named
+    // them): an item whose output name an earlier item took is not converted over it (why()
+    // names that item).
+    std::optional<kvt::conversion::ComputracItemPlan> plan_for_run(const std::string& dos_name,
+                                                                   const std::string& input);
+
     const std::string& why() const { return why_; }
+    // Said of the last item planned, though it converts: a part record at the end of its file.
+    const std::string& note() const { return note_; }
 
   private:
     NameBy name_by_;
     std::map<std::string, kvt::conversion::PriceDirectory> directories_;
+    std::map<std::string, std::string> outputs_;  // output (upper case) -> the item that makes it
     std::string why_;
+    std::string note_;
 };
 
 // The data files of every item of a host directory, in item order, as host paths. Items whose

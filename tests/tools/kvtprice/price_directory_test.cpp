@@ -254,6 +254,19 @@ TEST_F(PriceDirectory, NamesBySymbol) {
               daily_header + "1090302,90,92,89,91,5,6,0,0\n1090303,91,93,90,92,7,8,0,0\n");
     o = run("convert --format delimited --period day --field date=1 --name-by symbol vendor/F1.DAT");
     EXPECT_EQ(o.status, 2) << "--name-by is for price directories";
+
+    // Two symbols alike in their first 8 characters: the second does not replace the first.
+    std::string m(53, '\0');
+    m += master_entry({1, 5, 'D', "\0\0", "LONGSYMBOL1", "ONE"});
+    m += master_entry({2, 5, 'D', "\0\0", "LONGSYMBOL2", "TWO"});
+    write_file(root / "alike" / "MASTER", m);
+    write_file(root / "alike" / "F1.DAT", data_file(5, {{940103, 1, 1, 1, 1}}));
+    write_file(root / "alike" / "F2.DAT", data_file(5, {{940103, 2, 2, 2, 2}}));
+    o = run("convert --format computrac --name-by symbol --overwrite alike");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("F2.DAT: gives the output name LONGSYMB.D01, as "), std::string::npos)
+        << o.err;
+    EXPECT_EQ(run("dump LONGSYMB.D01").out, daily_header + "940103,0,1,1,1,1,0,0,0\n");
 }
 
 TEST_F(PriceDirectory, ItemsThatCannotConvertAreNamed) {
@@ -266,7 +279,17 @@ TEST_F(PriceDirectory, ItemsThatCannotConvertAreNamed) {
     write_file(dir / "F2.DAT", data_file(7, {{940103, 1, 2, 3, 4, 5, 6}}));
     write_file(dir / "F3.DAT", data_file(7, {{940103, 1, 2, 3, 4, 5, 6}}));
     write_file(dir / "XMASTER", "broken file\n");
-    auto o = run("convert --format computrac bad/F1.DAT bad/F2.DAT bad/F3.DAT");
+    // 5 bytes after the last whole record.
+    write_file(root / "part" / "MASTER", std::string(53, '\0') + master_entry({4, 5, 'D', "\0\0", "PART", "PART"}));
+    write_file(root / "part" / "F4.DAT", data_file(5, {{940103, 1, 2, 3, 4}}) + "12345");
+    auto o = run("convert --format computrac part/F4.DAT");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("F4.DAT: the last 5 bytes are no whole record of 20 bytes"),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(run("dump F4______.D01").out, daily_header + "940103,0,1,2,3,4,0,0,0\n");
+
+    o = run("convert --format computrac bad/F1.DAT bad/F2.DAT bad/F3.DAT");
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(o.err.find("F1.DAT: item 1 has 9 fields a record"), std::string::npos) << o.err;
     EXPECT_NE(o.err.find("F2.DAT: item 2 has the period letter Z"), std::string::npos) << o.err;
