@@ -121,8 +121,9 @@ std::optional<DirectoryItem> parse_xmaster_entry(std::span<const unsigned char> 
 }
 
 const DirectoryItem* PriceDirectory::find(unsigned number) const {
-    auto it = std::lower_bound(items.begin(), items.end(), number,
-                               [](const DirectoryItem& item, unsigned n) { return item.number < n; });
+    auto it =
+        std::lower_bound(items.begin(), items.end(), number,
+                         [](const DirectoryItem& item, unsigned n) { return item.number < n; });
     return it != items.end() && it->number == number ? &*it : nullptr;
 }
 
@@ -178,8 +179,7 @@ PriceDirectory merge_price_directory(std::optional<std::span<const unsigned char
         }
     }
     if (xmaster) {
-        if (xmaster->size() < xmaster_record_size || (*xmaster)[2] != 'X' ||
-            (*xmaster)[3] != 'M') {
+        if (xmaster->size() < xmaster_record_size || (*xmaster)[2] != 'X' || (*xmaster)[3] != 'M') {
             directory.problems.push_back("XMASTER: not an XMASTER file; its items are left out");
         } else {
             for (DirectoryItem& item :
@@ -187,10 +187,9 @@ PriceDirectory merge_price_directory(std::optional<std::span<const unsigned char
                 add_if_new(directory.items, std::move(item));
         }
     }
-    std::stable_sort(directory.items.begin(), directory.items.end(),
-                     [](const DirectoryItem& a, const DirectoryItem& b) {
-                         return a.number < b.number;
-                     });
+    std::stable_sort(
+        directory.items.begin(), directory.items.end(),
+        [](const DirectoryItem& a, const DirectoryItem& b) { return a.number < b.number; });
     return directory;
 }
 
@@ -238,8 +237,8 @@ PriceDirectory read_price_directory(std::string_view dos_directory) {
     const auto master = read_directory_file(dos_directory, "MASTER", problems);
     const auto emaster = read_directory_file(dos_directory, "EMASTER", problems);
     const auto xmaster = read_directory_file(dos_directory, "XMASTER", problems);
-    PriceDirectory directory = merge_price_directory(view_of(master), view_of(emaster),
-                                                     view_of(xmaster));
+    PriceDirectory directory =
+        merge_price_directory(view_of(master), view_of(emaster), view_of(xmaster));
     directory.problems.insert(directory.problems.begin(), problems.begin(), problems.end());
     return directory;
 }

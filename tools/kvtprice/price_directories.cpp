@@ -18,8 +18,8 @@ namespace kvtprice {
 namespace {
 
 bool safe_in_file_name(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '_';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_';
 }
 
 std::string upper(std::string text) {
@@ -119,8 +119,8 @@ std::optional<ItemLayout> PriceDirectoryItems::layout(const std::string& dos_dir
     ItemLayout layout;
     layout.kind = period->kind;
     layout.multiplier = period->multiplier;
-    const std::string dop = conv::join_dos_path(
-        dos_directory, "F" + std::to_string(item.number) + ".DOP");
+    const std::string dop =
+        conv::join_dos_path(dos_directory, "F" + std::to_string(item.number) + ".DOP");
     if (conv::dos_file_exists(dop)) {
         kvt::OFSTRUCT of;
         const kvt::HFILE file = kvt::OpenFile(dop.c_str(), &of, kvt::OF_READ);

@@ -45,8 +45,8 @@ TEST(PlannedItems, TheRunFollowsThePlan) {
     };
     conv::ConversionRun run(h.definition, h.selection, h.buffers, ops);
     // No MASTER and no name list: the plan is all the run reads.
-    h.write("F1.DAT", std::string(8, '\x7F') + mbf_of(940103) + mbf_of(12) + mbf_of(940104) +
-                          mbf_of(13));
+    h.write("F1.DAT",
+            std::string(8, '\x7F') + mbf_of(940103) + mbf_of(12) + mbf_of(940104) + mbf_of(13));
     for (const char* name : {"F2.DAT", "F3.DAT", "F4.DAT"}) h.write(name, std::string(8, '\1'));
     h.definition.computrac_choice = true;
     h.definition.defined = true;
@@ -54,8 +54,8 @@ TEST(PlannedItems, TheRunFollowsThePlan) {
     run.start_run();
     while (run.is_running()) run.run_one_step();
 
-    EXPECT_EQ(asked, (std::vector<std::string>{"D:\\F1.DAT", "D:\\F2.DAT", "D:\\F3.DAT",
-                                                "D:\\F4.DAT"}));
+    EXPECT_EQ(asked,
+              (std::vector<std::string>{"D:\\F1.DAT", "D:\\F2.DAT", "D:\\F3.DAT", "D:\\F4.DAT"}));
     const std::string one = h.read("ONE_____.D01");
     ASSERT_EQ(one.size(), 80u) << "the 8 bytes skipped are not a record";
     EXPECT_EQ(single_of(one, 40, 0, 0), 940103.0f);

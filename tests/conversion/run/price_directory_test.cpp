@@ -17,9 +17,8 @@ TEST(PriceDirectoryFiles, TimeBaseAsDigitsOrBinary) {
         unsigned minutes;
     };
     const Case cases[] = {
-        {'0', '5', 5},  {'1', '5', 15}, {'6', '0', 60}, {5, 0, 5},
-        {60, 0, 60},    {0x2C, 0x01, 300}, {0, 0, 0},
-        {'5', ' ', 0x2035},  // not two digits: read as binary
+        {'0', '5', 5},     {'1', '5', 15}, {'6', '0', 60},     {5, 0, 5}, {60, 0, 60},
+        {0x2C, 0x01, 300}, {0, 0, 0},      {'5', ' ', 0x2035},  // not two digits: read as binary
     };
     for (const Case& c : cases)
         EXPECT_EQ(conv::decode_time_base(c.first, c.second), c.minutes)
@@ -35,7 +34,9 @@ TEST(PriceDirectoryFiles, LayoutByFieldCount) {
     const Case cases[] = {
         {PeriodKind::daily, 5, {"date", "high", "low", "close", "total_volume"}},
         {PeriodKind::daily, 6, {"date", "open", "high", "low", "close", "total_volume"}},
-        {PeriodKind::daily, 7, {"date", "open", "high", "low", "close", "total_volume", "total_oi"}},
+        {PeriodKind::daily,
+         7,
+         {"date", "open", "high", "low", "close", "total_volume", "total_oi"}},
         {PeriodKind::daily, 4, {}},
         {PeriodKind::daily, 8, {}},
         {PeriodKind::minute, 6, {"date", "time", "high", "low", "close", "volume"}},
@@ -62,10 +63,10 @@ TEST(PriceDirectoryFiles, PeriodLetters) {
         PeriodKind kind;
         unsigned multiplier;
     };
-    const Case cases[] = {{'D', PeriodKind::daily, 1},    {'W', PeriodKind::daily, 5},
-                          {'M', PeriodKind::daily, 21},   {'Q', PeriodKind::daily, 63},
-                          {'Y', PeriodKind::daily, 252},  {'I', PeriodKind::minute, 30},
-                          {'d', PeriodKind::none, 0},     {' ', PeriodKind::none, 0}};
+    const Case cases[] = {{'D', PeriodKind::daily, 1},   {'W', PeriodKind::daily, 5},
+                          {'M', PeriodKind::daily, 21},  {'Q', PeriodKind::daily, 63},
+                          {'Y', PeriodKind::daily, 252}, {'I', PeriodKind::minute, 30},
+                          {'d', PeriodKind::none, 0},    {' ', PeriodKind::none, 0}};
     for (const Case& c : cases) {
         conv::DirectoryItem item;
         item.period_letter = c.letter;

@@ -42,10 +42,9 @@ class PriceDirectory : public ::testing::Test {
     void TearDown() override { fs::remove_all(root); }
 
     Outcome run(const std::string& args) {
-        const std::string command = "cd " + quoted(root.string()) + " && KVT_HOME=" +
-                                    quoted((root / "home").string()) + " " +
-                                    quoted(KVTPRICE_PROGRAM) + " " + args +
-                                    " >out.txt 2>err.txt </dev/null";
+        const std::string command =
+            "cd " + quoted(root.string()) + " && KVT_HOME=" + quoted((root / "home").string()) +
+            " " + quoted(KVTPRICE_PROGRAM) + " " + args + " >out.txt 2>err.txt </dev/null";
         Outcome o;
         const int raw = std::system(command.c_str());
         o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -186,8 +185,8 @@ void write_variants(const fs::path& dir) {
     x += xmaster_entry({301, 8, 'I', std::string("\x0f\0", 2), "X301", "INTRADAY MWD"}, 20090302,
                        20090302);
     write_file(dir / "XMASTER", x);
-    write_file(dir / "F300.MWD", data_file(7, {{1090302, 90, 92, 89, 91, 5, 6},
-                                               {1090303, 91, 93, 90, 92, 7, 8}}));
+    write_file(dir / "F300.MWD",
+               data_file(7, {{1090302, 90, 92, 89, 91, 5, 6}, {1090303, 91, 93, 90, 92, 7, 8}}));
     write_file(dir / "F301.MWD", data_file(8, {{1090302, 1015, 95, 96, 94, 95, 9, 10}}));
 }
 
@@ -244,15 +243,17 @@ TEST_F(PriceDirectory, ListsEveryItem) {
 
 TEST_F(PriceDirectory, NamesBySymbol) {
     write_variants(root / "vendor");
-    auto o = run("convert --format computrac --name-by symbol vendor/F1.DAT vendor/F300.MWD "
-                 "vendor/F4.DAT");
+    auto o =
+        run("convert --format computrac --name-by symbol vendor/F1.DAT vendor/F300.MWD "
+            "vendor/F4.DAT");
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_TRUE(fs::exists(root / "OI7_____.D01")) << o.out;
     EXPECT_TRUE(fs::exists(root / "X_300___.D01")) << "a dot would end the name early";
     EXPECT_TRUE(fs::exists(root / "LETTER__.M05"));
     EXPECT_EQ(run("dump X_300___.D01").out,
               daily_header + "1090302,90,92,89,91,5,6,0,0\n1090303,91,93,90,92,7,8,0,0\n");
-    o = run("convert --format delimited --period day --field date=1 --name-by symbol vendor/F1.DAT");
+    o = run(
+        "convert --format delimited --period day --field date=1 --name-by symbol vendor/F1.DAT");
     EXPECT_EQ(o.status, 2) << "--name-by is for price directories";
 
     // Two symbols alike in their first 8 characters: the second does not replace the first.
@@ -280,7 +281,8 @@ TEST_F(PriceDirectory, ItemsThatCannotConvertAreNamed) {
     write_file(dir / "F3.DAT", data_file(7, {{940103, 1, 2, 3, 4, 5, 6}}));
     write_file(dir / "XMASTER", "broken file\n");
     // 5 bytes after the last whole record.
-    write_file(root / "part" / "MASTER", std::string(53, '\0') + master_entry({4, 5, 'D', "\0\0", "PART", "PART"}));
+    write_file(root / "part" / "MASTER",
+               std::string(53, '\0') + master_entry({4, 5, 'D', "\0\0", "PART", "PART"}));
     write_file(root / "part" / "F4.DAT", data_file(5, {{940103, 1, 2, 3, 4}}) + "12345");
     auto o = run("convert --format computrac part/F4.DAT");
     EXPECT_EQ(o.status, 1);
@@ -381,8 +383,9 @@ TEST_F(PriceDirectory, RealDirectoriesConvertToTheExpectedRows) {
     for (const std::string name : {"bbfinance", "equis_b"}) {
         SCOPED_TRACE(name);
         const fs::path dir = root / ("msdir_" + name);
-        const std::string untar = "tar -xJf " + quoted((data / ("msdir_" + name + ".tar.xz")).string()) +
-                                  " -C " + quoted(root.string());
+        const std::string untar = "tar -xJf " +
+                                  quoted((data / ("msdir_" + name + ".tar.xz")).string()) + " -C " +
+                                  quoted(root.string());
         ASSERT_EQ(std::system(untar.c_str()), 0);
         const fs::path out = root / ("out_" + name);
         fs::create_directories(out);

@@ -31,8 +31,8 @@ struct DirectoryItem {
     std::string symbol;
     std::string name;  // the long name where EMASTER or XMASTER gives one, else the issue name
     char period_letter = 'D';
-    std::uint16_t time_base = 0;  // minutes per record of an intraday item
-    unsigned field_count = 0;     // 4-byte fields per data record
+    std::uint16_t time_base = 0;   // minutes per record of an intraday item
+    unsigned field_count = 0;      // 4-byte fields per data record
     std::uint32_t first_date = 0;  // the family's date numbers (1090302 for 2009-03-02), 0 unknown
     std::uint32_t last_date = 0;
     DirectoryFile found_in = DirectoryFile::master;  // where the entry was found
