@@ -24,6 +24,8 @@ struct ConvertOptions {
     std::string out_dir = ".";
     bool overwrite = false;
     bool keep = false;
+    bool dry_run = false;  // list input -> output, kind and period; write nothing
+    bool quiet = false;    // errors only
     std::string name_by = "file";  // computrac: file (the data file's name) or symbol
     std::vector<std::string> files;
 };

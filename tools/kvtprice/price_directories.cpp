@@ -176,6 +176,7 @@ std::optional<conv::ComputracItemPlan> PriceDirectoryItems::plan(const std::stri
     if (!item_layout) return std::nullopt;
     conv::ComputracItemPlan plan;
     plan.kind = item_layout->kind;
+    plan.period_multiplier = item_layout->multiplier;
     plan.record_length = item_layout->record_length;
     plan.fields = std::move(item_layout->fields);
     const DataFileStart start = data_file_start(dos_name, plan.fields, plan.record_length);
@@ -210,24 +211,24 @@ std::optional<conv::ComputracItemPlan> PriceDirectoryItems::plan_for_run(
 std::vector<fs::path> item_files_of(
     const fs::path& host_directory,
     const std::function<void(const std::string& subject, const std::string& text)>& tell,
-    bool& failed) {
+    std::size_t& failures) {
     HostDrives drives;
     std::vector<fs::path> files;
     const auto dos = drives.directory(host_directory);
     if (!dos) {
         tell(host_directory.string(), "cannot be reached by a DOS name");
-        failed = true;
+        ++failures;
         return files;
     }
     const conv::PriceDirectory listing = conv::read_price_directory(*dos);
     for (const std::string& problem : listing.problems) {
         tell(host_directory.string(), problem);
-        failed = true;
+        ++failures;
     }
     if (!listing.has_master && listing.items.empty()) {
         tell(host_directory.string(),
              std::string(conv::message_text(conv::message::cannot_find_master_file)));
-        failed = true;
+        ++failures;
     }
     for (const conv::DirectoryItem& item : listing.items) {
         const auto host = kvt::host_path(conv::join_dos_path(*dos, item.data_file()));
@@ -236,7 +237,7 @@ std::vector<fs::path> item_files_of(
             tell((host_directory / item.data_file()).string(),
                  std::string(conv::message_text(conv::message::cannot_find_file)) + " (" +
                      item_text(item.number) + ", " + item.symbol + ")");
-            failed = true;
+            ++failures;
             continue;
         }
         files.push_back(*host);

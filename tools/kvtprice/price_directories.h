@@ -72,11 +72,11 @@ class PriceDirectoryItems {
 };
 
 // The data files of every item of a host directory, in item order, as host paths. Items whose
-// data file is not there and directory files that cannot be read are told to `tell` and set
-// `failed`.
+// data file is not there and directory files that cannot be read are told to `tell` and
+// counted in `failures`.
 std::vector<std::filesystem::path> item_files_of(
     const std::filesystem::path& host_directory,
     const std::function<void(const std::string& subject, const std::string& text)>& tell,
-    bool& failed);
+    std::size_t& failures);
 
 }  // namespace kvtprice

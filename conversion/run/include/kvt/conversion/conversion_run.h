@@ -50,7 +50,8 @@ struct FileReport {
 // How to convert one Computrac item, for programs that read items by rules of their own.
 struct ComputracItemPlan {
     PeriodKind kind = PeriodKind::none;
-    std::uint16_t record_length = 0;  // bytes per data record
+    std::uint16_t period_multiplier = 1;  // as the output name tells it
+    std::uint16_t record_length = 0;      // bytes per data record
     std::vector<FieldSpan> fields;    // each 4 bytes of MBF, inside the record
     std::uint32_t skip_bytes = 0;     // a header before the first data record
     std::string output_name;          // the bare name of the price file
