@@ -48,16 +48,13 @@ std::string iso_date(std::uint32_t number) {
     return text;
 }
 
-// Data records in the file after its header record; nothing when the file cannot be opened.
-std::optional<std::uint64_t> record_count(const std::string& dos_path, unsigned record_length) {
-    kvt::OFSTRUCT of;
-    const kvt::HFILE file = kvt::OpenFile(dos_path.c_str(), &of, kvt::OF_READ);
-    if (file == kvt::HFILE_ERROR) return std::nullopt;
-    const long length = kvt::_filelength(file);
-    kvt::_lclose(file);
-    if (length < 0) return std::nullopt;
-    const auto records = static_cast<std::uint64_t>(length) / record_length;
-    return records > 0 ? records - 1 : 0;
+// Data records in the file after its header record, if it has one; nothing when the file
+// cannot be opened.
+std::optional<std::uint64_t> record_count(const std::string& dos_path, const ItemLayout& layout) {
+    const DataFileStart start = data_file_start(dos_path, layout.fields, layout.record_length);
+    if (start.length < 0) return std::nullopt;
+    const auto records = static_cast<std::uint64_t>(start.length) / layout.record_length;
+    return start.header && records > 0 ? records - 1 : records;
 }
 
 }  // namespace
@@ -94,7 +91,7 @@ int run_list(const ListOptions& options) {
         const std::string data = conv::join_dos_path(*dos, item.data_file());
         const auto host_data = (fs::path(options.directory) / item.data_file()).string();
         if (auto layout = items.layout(*dos, item)) {
-            if (auto count = record_count(data, layout->record_length)) {
+            if (auto count = record_count(data, *layout)) {
                 records = std::to_string(*count);
             } else {
                 console.message(host_data, conv::message_text(conv::message::cannot_find_file));

@@ -37,14 +37,19 @@ bool is_date_number(float value) {
     return month >= 1 && month <= 12 && day >= 1 && day <= 31;
 }
 
-struct DataFileStart {
-    bool header = true;
-    long length = -1;  // -1: the file cannot be opened (the run reports it)
-};
+std::string item_text(unsigned number) {
+    return "item " + std::to_string(number);
+}
 
-// Whether the data file starts with a header record, and its length. The files vendors ship do
-// (its first bytes count the records); files written to the family's own rules do not. A
-// header's first field never reads as a date.
+}  // namespace
+
+std::string symbol_file_base(std::string_view symbol) {
+    std::string base;
+    for (char c : symbol.substr(0, 8)) base += safe_in_file_name(c) ? c : '_';
+    base.resize(8, '_');
+    return base;
+}
+
 DataFileStart data_file_start(const std::string& dos_name,
                               const std::vector<conv::FieldSpan>& fields,
                               std::uint16_t record_length) {
@@ -63,19 +68,6 @@ DataFileStart data_file_start(const std::string& dos_name,
     if (got == record_length && date_offset + 4 <= record_length)
         start.header = !is_date_number(conv::mbf_to_single(first.data() + date_offset));
     return start;
-}
-
-std::string item_text(unsigned number) {
-    return "item " + std::to_string(number);
-}
-
-}  // namespace
-
-std::string symbol_file_base(std::string_view symbol) {
-    std::string base;
-    for (char c : symbol.substr(0, 8)) base += safe_in_file_name(c) ? c : '_';
-    base.resize(8, '_');
-    return base;
 }
 
 std::string period_words(const conv::DirectoryItem& item) {

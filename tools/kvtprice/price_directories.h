@@ -35,6 +35,17 @@ struct ItemLayout {
 // "daily", "weekly", "monthly", "quarterly", "yearly", "5-minute"; "letter X" for another.
 std::string period_words(const kvt::conversion::DirectoryItem& item);
 
+// How a data file starts: with a header record or not, and its length. The files vendors ship
+// start with one (its first bytes count the records); files written to the family's own rules
+// do not. A header's first field never reads as a date.
+struct DataFileStart {
+    bool header = true;
+    long length = -1;  // -1: the file cannot be opened
+};
+DataFileStart data_file_start(const std::string& dos_name,
+                              const std::vector<kvt::conversion::FieldSpan>& fields,
+                              std::uint16_t record_length);
+
 class PriceDirectoryItems {
   public:
     explicit PriceDirectoryItems(NameBy name_by = NameBy::data_file) : name_by_(name_by) {}

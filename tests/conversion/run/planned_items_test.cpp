@@ -32,17 +32,17 @@ TEST(PlannedItems, TheRunFollowsThePlan) {
     const conv::RecordField date = daily[0], close = daily[4];
     std::map<std::string, std::optional<conv::ComputracItemPlan>> plans;
     plans["D:\\F1.DAT"] = conv::ComputracItemPlan{.kind = PeriodKind::daily,
-                                                   .record_length = 8,
-                                                   .fields = {{date, 0, 4}, {close, 4, 4}},
-                                                   .skip_bytes = 8,
-                                                   .output_name = "ONE_____.D01"};
+                                                  .record_length = 8,
+                                                  .fields = {{date, 0, 4}, {close, 4, 4}},
+                                                  .skip_bytes = 8,
+                                                  .output_name = "ONE_____.D01"};
     plans["D:\\F2.DAT"] = std::nullopt;
     plans["D:\\F3.DAT"] = conv::ComputracItemPlan{
         .kind = PeriodKind::daily, .record_length = 0, .output_name = "THREE___.D01"};
     plans["D:\\F4.DAT"] = conv::ComputracItemPlan{.kind = PeriodKind::daily,
-                                                   .record_length = 4,
-                                                   .fields = {{close, 4, 4}},
-                                                   .output_name = "FOUR____.D01"};
+                                                  .record_length = 4,
+                                                  .fields = {{close, 4, 4}},
+                                                  .output_name = "FOUR____.D01"};
     std::vector<std::string> asked;
     auto ops = h.operations();
     ops.plan_computrac_item = [&](const std::string& item) {

@@ -270,6 +270,22 @@ TEST_F(PriceDirectory, NamesBySymbol) {
     EXPECT_EQ(run("dump LONGSYMB.D01").out, daily_header + "940103,0,1,1,1,1,0,0,0\n");
 }
 
+TEST_F(PriceDirectory, FamilyFilesHaveNoHeaderRecord) {
+    // Written to the family's own rules: a name list, and prices from the first record on.
+    std::string m(53, '\0');
+    m += master_entry({1, 2, 'D', "  ", "FAM", "FAMILY"});
+    write_file(root / "family" / "MASTER", m);
+    write_file(root / "family" / "F1.DOP", "\"DATE\",1\r\n\"CLOSE\",1\r\n");
+    write_file(root / "family" / "F1.DAT", mbf(940103) + mbf(5) + mbf(940104) + mbf(6));
+    auto o = run("list family");
+    EXPECT_NE(o.out.find("1,FAM,FAMILY,daily,1994-01-03,2009-03-02,2,F1.DAT"), std::string::npos)
+        << o.out << o.err;
+    o = run("convert --format computrac family");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(run("dump F1______.D01").out,
+              daily_header + "940103,0,0,0,5,0,0,0,0\n940104,0,0,0,6,0,0,0,0\n");
+}
+
 TEST_F(PriceDirectory, ItemsThatCannotConvertAreNamed) {
     const fs::path dir = root / "bad";
     std::string m(53, '\0');
