@@ -102,6 +102,7 @@ bool ConversionRun::open_computrac_item() {
         skip_file(FileResult::skipped, message::cannot_find_file);
         return false;
     }
+    if (operations_.plan_computrac_item) return open_planned_item(input_name_);
     // MASTER and the name list lie beside the data file.
     const std::string beside(directory_part(input_name_));
     const HFILE master =
@@ -134,6 +135,32 @@ bool ConversionRun::open_computrac_item() {
     fields_ = computrac_field_spans(definition_, kind_);
     return finish_opening(output_file_name(input_name_, kind_, definition_.period_multiplier),
                           definition_.record_length);
+}
+
+bool ConversionRun::open_planned_item(const std::string& item) {
+    auto plan = operations_.plan_computrac_item(item);
+    if (!plan) {
+        skip_file(FileResult::skipped, 0);
+        return false;
+    }
+    if (plan->record_length == 0 || plan->record_length > max_record_length) {
+        skip_file(FileResult::skipped, message::invalid_record_length);
+        return false;
+    }
+    for (const FieldSpan& f : plan->fields) {
+        if (std::size_t{f.offset} + 4 > plan->record_length) {
+            skip_file(FileResult::skipped, message::field_outside_record);
+            return false;
+        }
+    }
+    // The reader takes the position it starts at as offset 0.
+    if (plan->skip_bytes && _llseek(input_, static_cast<long>(plan->skip_bytes), 0) < 0) {
+        skip_file(FileResult::skipped, message::cannot_read_file);
+        return false;
+    }
+    kind_ = plan->kind;
+    fields_ = std::move(plan->fields);
+    return finish_opening(plan->output_name, plan->record_length);
 }
 
 bool ConversionRun::finish_opening(const std::string& output_name, std::size_t chunk_unit) {

@@ -3,6 +3,7 @@
 #include "console.h"
 #include "definition_options.h"
 #include "host_drives.h"
+#include "price_directories.h"
 #include "run_summary.h"
 
 #include <kvt/conversion/computrac.h>
@@ -12,6 +13,7 @@
 #include <kvt/kernel.h>
 #include <kvt/pricefile/file_naming.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -59,6 +61,8 @@ class ConvertJob {
   public:
     ConvertJob(const ConvertOptions& options, conv::ConversionDefinition definition)
         : options_(options), given_(definition), definition_(definition), scratch_(definition) {
+        if (definition.computrac_choice)
+            items_.emplace(options.name_by == "symbol" ? NameBy::symbol : NameBy::data_file);
         console_.set_quiet(options.quiet);
     }
 
@@ -94,6 +98,9 @@ class ConvertJob {
     std::set<std::string> planned_;      // output names the run makes, upper case
     RunSummary summary_;
     bool failed_ = false;
+    // Computrac items as vendors ship them, and why the last one could not be converted.
+    std::optional<PriceDirectoryItems> items_;
+    std::string skip_reason_;
 };
 
 std::string ConvertJob::host_of(const std::string& dos_name) const {
@@ -132,7 +139,9 @@ void ConvertJob::on_file(const conv::FileReport& report) {
             ++summary_.kept;
             break;
         case conv::FileResult::skipped:
-            if (report.message == 0)
+            if (report.message == 0 && items_)
+                console_.message(input, skip_reason_);
+            else if (report.message == 0)
                 console_.message(
                     input, "item " + std::to_string(conv::computrac_item_number(report.input)) +
                                " is not listed in MASTER; skipped");
@@ -153,13 +162,12 @@ void ConvertJob::on_file(const conv::FileReport& report) {
 // output must not begin: nothing is written.
 std::optional<std::string> ConvertJob::output_name(const std::string& dos) {
     conv::ConversionDefinition& scratch = scratch_;
-    if (scratch.computrac_choice) {
-        kvt::OFSTRUCT of;
-        const std::string master = std::string(conv::directory_part(dos)) + "MASTER";
-        const kvt::HFILE file = kvt::OpenFile(master.c_str(), &of, kvt::OF_READ);
-        if (file == kvt::HFILE_ERROR ||
-            !conv::read_master_entry(file, conv::computrac_item_number(dos), scratch))
-            return std::nullopt;
+    if (items_) {
+        auto plan = items_->plan(dos);
+        if (!plan) return std::nullopt;
+        scratch.period_kind = plan->kind;
+        scratch.period_multiplier = plan->period_multiplier;
+        return plan->output_name;
     }
     return conv::output_file_name(dos, scratch.period_kind, scratch.period_multiplier);
 }
@@ -217,6 +225,25 @@ void ConvertJob::run_batch(const std::vector<Input>& batch) {
         return console_.ask(host_of(run_->output_path()), prompt);
     };
     operations.show_message = [this](int number) { on_message(number); };
+    if (items_) {
+        items_->forget();
+        operations.plan_computrac_item = [this](const std::string& item) {
+            auto plan = items_->plan_for_run(item, host_of(item));
+            if (!plan) {
+                skip_reason_ = items_->why();
+                return plan;
+            }
+            if (!items_->note().empty()) {
+                console_.message(host_of(item), items_->note());
+                failed_ = true;
+            }
+            // Each item starts from an empty record: a field its layout lacks is zero, not the
+            // last value another item gave it.
+            auto record = buffers_.record(plan->kind);
+            std::fill_n(buffers_.data(plan->kind), record.size(), 0);
+            return plan;
+        };
+    }
     operations.file_finished = [this, &sizes](const conv::FileReport& report) {
         on_file(report);
         done_bytes_ += report.index < sizes.size() ? sizes[report.index] : 0;
@@ -251,9 +278,7 @@ int ConvertJob::dry_run(const std::vector<Input>& inputs) {
             }
             const auto name = output_name(*dos);
             if (!name) {
-                console_.message(input.host.string(),
-                                 "item " + std::to_string(conv::computrac_item_number(*dos)) +
-                                     " is not listed in MASTER");
+                console_.message(input.host.string(), items_ ? items_->why() : "has no output");
                 failed_ = true;
                 continue;
             }
@@ -281,6 +306,7 @@ int ConvertJob::run(const std::vector<Input>& inputs, std::size_t missing) {
     if (!options_.overwrite && !options_.keep && !console_.interactive()) {
         for (const auto& batch : batches) {
             drives_.clear();
+            if (items_) items_->forget();
             const std::string data_dir = *drives_.directory(options_.out_dir);
             if (!check_existing_outputs(batch, data_dir)) return 1;
         }
@@ -306,6 +332,8 @@ int run_convert(const ConvertOptions& options) {
         definition.computrac_choice = true;
         definition.defined = true;
     } else {
+        if (options.name_by != "file")
+            throw UsageError("--name-by applies to --format computrac only");
         definition = ascii_definition(options);
     }
     if (options.overwrite && options.keep) throw UsageError("give --overwrite or --keep, not both");
@@ -317,10 +345,23 @@ int run_convert(const ConvertOptions& options) {
     }
     std::vector<Input> inputs;
     bool missing = false;
+    std::size_t unreadable = 0;  // inputs given, or items listed, that cannot be converted
     for (const std::string& file : options.files) {
+        if (definition.computrac_choice && fs::is_directory(file, ec)) {
+            // A price directory: every item it lists.
+            auto tell = [](const std::string& subject, const std::string& text) {
+                Console().message(subject, text);
+            };
+            const std::size_t before = unreadable;
+            for (const fs::path& item : item_files_of(file, tell, unreadable))
+                inputs.push_back({item, static_cast<std::uint64_t>(fs::file_size(item, ec))});
+            if (unreadable != before) missing = true;
+            continue;
+        }
         if (!fs::is_regular_file(file, ec)) {
             Console().message(file, conv::message_text(conv::message::cannot_find_file));
             missing = true;
+            ++unreadable;
             continue;
         }
         inputs.push_back(
@@ -333,11 +374,11 @@ int run_convert(const ConvertOptions& options) {
     }
     if (inputs.empty()) {
         RunSummary nothing;
-        nothing.failed = options.files.size();
+        nothing.failed = unreadable;
         if (!options.quiet) Console().message("", nothing.line());
         return 1;
     }
-    const int status = job.run(inputs, options.files.size() - inputs.size());
+    const int status = job.run(inputs, unreadable);
     return missing ? 1 : status;
 }
 

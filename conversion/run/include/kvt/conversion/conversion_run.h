@@ -47,6 +47,16 @@ struct FileReport {
     std::uint64_t bytes_written = 0;
 };
 
+// How to convert one Computrac item, for programs that read items by rules of their own.
+struct ComputracItemPlan {
+    PeriodKind kind = PeriodKind::none;
+    std::uint16_t period_multiplier = 1;  // as the output name tells it
+    std::uint16_t record_length = 0;      // bytes per data record
+    std::vector<FieldSpan> fields;    // each 4 bytes of MBF, inside the record
+    std::uint32_t skip_bytes = 0;     // a header before the first data record
+    std::string output_name;          // the bare name of the price file
+};
+
 struct RunOperations {
     // The data directory, asked afresh each time a file is opened.
     std::function<std::string()> data_directory;
@@ -56,6 +66,10 @@ struct RunOperations {
     std::function<void(int number)> show_message;
     // Told when the run is done with a file, whatever became of it. May be left empty.
     std::function<void(const FileReport& report)> file_finished;
+    // Left empty, a Computrac item is read by the family's MASTER and name list. Given, it is
+    // asked how to read each item (by the item's name in the selection) instead; nothing skips
+    // the item without a message, so the operation tells why itself.
+    std::function<std::optional<ComputracItemPlan>(const std::string& item)> plan_computrac_item;
 };
 
 inline constexpr std::string_view overwrite_prompt = "File Exists - Overwrite it?";
@@ -92,6 +106,7 @@ class ConversionRun {
   private:
     bool open_ascii_file();
     bool open_computrac_item();
+    bool open_planned_item(const std::string& item);
     bool finish_opening(const std::string& output_name, std::size_t chunk_unit);
     void skip_file(FileResult result, int message);
     bool convert_chunk();
