@@ -85,7 +85,14 @@ ExtractionResult extract_date_range(const FileSelection& selection, std::string_
     writer.start(output.handle());
     std::array<unsigned char, largest_record_size> record{};
     int outcome = message::selection_finished;
+    constexpr std::uint64_t records_between_asks = 4096;
+    std::uint64_t examined = 0;
     while (reader.read(reinterpret_cast<char*>(record.data()), size) == size) {
+        if (++examined % records_between_asks == 0 && operations.stop_requested &&
+            operations.stop_requested()) {
+            _lclose(input);
+            return {};  // the temporary goes with `output`
+        }
         if (!in_range(record.data(), kind, start, stop)) continue;
         writer.append(record.data(), size);
         ++result.records_copied;

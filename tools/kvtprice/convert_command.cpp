@@ -106,7 +106,14 @@ std::string ConvertJob::host_of(const std::string& dos_name) const {
 
 void ConvertJob::on_message(int number) {
     if (number == conv::message::conversion_finished) return;  // said once, at the very end
-    console_.message(run_ ? host_of(run_->input_name()) : "", conv::message_text(number));
+    // What went wrong with the price file is said of the price file.
+    const bool of_output = number == conv::message::output_not_regular_file ||
+                           number == conv::message::cannot_open_output_file;
+    const std::string subject = !run_ ? std::string()
+                                : of_output && !run_->output_path().empty()
+                                    ? host_of(run_->output_path())
+                                    : host_of(run_->input_name());
+    console_.message(subject, conv::message_text(number));
 }
 
 void ConvertJob::on_file(const conv::FileReport& report) {

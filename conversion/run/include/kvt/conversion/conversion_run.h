@@ -65,6 +65,9 @@ struct RunOperations {
     std::function<void(int number)> show_message;
     // Told when the run is done with a file, whatever became of it. May be left empty.
     std::function<void(const FileReport& report)> file_finished;
+    // Asked now and then by work done in one piece (the extraction): true ends it at once,
+    // its output not put in place. May be left empty.
+    std::function<bool()> stop_requested;
 };
 
 inline constexpr std::string_view overwrite_prompt = "File Exists - Overwrite it?";
