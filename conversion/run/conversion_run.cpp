@@ -168,6 +168,12 @@ bool ConversionRun::finish_opening(const std::string& output_name, std::size_t c
         skip_file(FileResult::skipped, message::output_name_taken);
         return false;
     }
+    // What killed runs left in the directory goes at the first look into it, whatever becomes of
+    // this file.
+    std::string output_directory(directory_part(output_path_));
+    if (output_directory.empty()) output_directory = ".";
+    if (swept_directories_.insert(name_key(output_directory)).second)
+        remove_stale_staged_files(output_directory);
     // The chunk's memory is obtained before the output is touched, so a lack of memory costs no
     // file.
     if (!chunk_.obtain(records_per_chunk * chunk_unit)) {
@@ -196,10 +202,6 @@ bool ConversionRun::finish_opening(const std::string& output_name, std::size_t c
 }
 
 bool ConversionRun::open_output() {
-    std::string directory(directory_part(output_path_));
-    if (directory.empty()) directory = ".";
-    if (swept_directories_.insert(name_key(directory)).second)
-        remove_stale_staged_files(directory);
     output_ = StagedFile(output_path_);
     if (output_.is_open()) return true;
     skip_file(FileResult::skipped, output_.error() == StagedFileError::not_a_regular_file

@@ -205,8 +205,9 @@ TEST_F(Faults, AnInterruptedConversionLeavesTheEarlierOutput) {
         }
         EXPECT_FALSE(fs::exists(root / "out" / "small___.D01"));
         EXPECT_EQ(temporaries(root / "out"), c.temporaries);
-        // The next run into the directory removes what a killed run left, and nothing else.
-        ASSERT_EQ(run({"--keep", "--out-dir", "out", "small.txt"}).status, 0);
+        // The next run into the directory removes what a killed run left, and nothing else,
+        // even when it writes nothing there.
+        ASSERT_EQ(run({"--keep", "--out-dir", "out", "a/big.txt"}).status, 0);
         EXPECT_EQ(temporaries(root / "out"), 0u);
         if (c.left == Left::old) {
             EXPECT_TRUE(read_file(out) == old_bytes);
