@@ -116,17 +116,22 @@ StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
 bool StagedFile::commit() {
     if (!is_open()) return false;
     const int fd = detail::descriptor(handle_);
-    // Flushed first, so that a write the disk refuses late shows here and not as a short file
-    // under the final name. The rename is done while the lock is held: no sweep can take the
-    // temporary before it has its final name.
-    if (::fdatasync(fd) != 0 || ::rename(temporary_.c_str(), final_.c_str()) != 0) {
+    // The rename is done while the lock is held, so that no sweep can take the temporary before
+    // it has its final name; the lock lives on in a second descriptor while the first is closed,
+    // since a file system that writes late (NFS) reports a failed write only at the close.
+    const int locked = ::dup(fd);
+    if (locked < 0) {
         discard();
         return false;
     }
     detail::forget_descriptor(handle_);
     handle_ = HFILE_ERROR;
-    ::close(fd);
+    const bool written = ::close(fd) == 0;
+    const bool renamed = written && ::rename(temporary_.c_str(), final_.c_str()) == 0;
+    if (!renamed) ::unlink(temporary_.c_str());
+    ::close(locked);
     detail::note_directory_entry(temporary_, false);
+    if (!renamed) return false;
     detail::note_directory_entry(final_, true);
     return true;
 }

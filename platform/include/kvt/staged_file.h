@@ -50,8 +50,10 @@ class StagedFile {
     // The handle for _lwrite, _llseek and _filelength; commit() or discard() closes it.
     HFILE handle() const { return handle_; }
 
-    // Flushes the temporary to the disk, renames it over the final name and closes it. False
-    // when any of that failed: the temporary is then removed and the final name is as it was.
+    // Closes the temporary and renames it over the final name. False when either failed (a
+    // write the file system refused late): the temporary is then removed and the final name is
+    // as it was. The file is not forced to the disk: that protects against a process that
+    // dies, not against the machine losing power before the file system has written it.
     bool commit();
     // Closes and removes the temporary; the final name is left as it was.
     void discard();
