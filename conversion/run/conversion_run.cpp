@@ -164,7 +164,7 @@ bool ConversionRun::finish_opening(const std::string& output_name, std::size_t c
         return false;
     }
     // A second input that gives the same name would replace the first one's price file.
-    if (!claimed_outputs_.emplace(name_key(output_path_), input_name_).second) {
+    if (!claimed_outputs_.insert(name_key(output_path_)).second) {
         skip_file(FileResult::skipped, message::output_name_taken);
         return false;
     }

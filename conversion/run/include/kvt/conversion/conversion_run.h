@@ -30,7 +30,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -142,10 +141,10 @@ class ConversionRun {
     bool starts_after_cr_ = false;
     int stop_message_ = 0;
 
-    // Per run: the directories already swept of stale temporaries, and each output name (full,
-    // upper case) with the input that claimed it.
+    // Per run: the directories already swept of stale temporaries, and the output names given
+    // to a file so far (full, upper case).
     std::set<std::string> swept_directories_;
-    std::map<std::string, std::string> claimed_outputs_;
+    std::set<std::string> claimed_outputs_;
 
     std::uint64_t byte_offset_ = 0;
     std::uint64_t chunk_offset_ = 0;
