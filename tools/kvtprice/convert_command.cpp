@@ -3,6 +3,7 @@
 #include "console.h"
 #include "definition_options.h"
 #include "host_drives.h"
+#include "run_summary.h"
 
 #include <kvt/conversion/computrac.h>
 #include <kvt/conversion/conversion_run.h>
@@ -58,11 +59,19 @@ std::vector<std::vector<Input>> batches_of(const std::vector<Input>& inputs,
 class ConvertJob {
   public:
     ConvertJob(const ConvertOptions& options, conv::ConversionDefinition definition)
-        : options_(options), given_(definition), definition_(definition), scratch_(definition) {}
+        : options_(options), given_(definition), definition_(definition), scratch_(definition) {
+        console_.set_quiet(options.quiet);
+    }
 
-    int run(const std::vector<Input>& inputs);
+    // Converts the inputs; `missing` more were given that cannot be read.
+    int run(const std::vector<Input>& inputs, std::size_t missing);
+    // Says what run would make of each input, writing nothing.
+    int dry_run(const std::vector<Input>& inputs);
 
   private:
+    // The name of the output of an input (a DOS name): nothing for a Computrac item that
+    // MASTER does not list.
+    std::optional<std::string> output_name(const std::string& dos);
     struct PlannedOutput {
         std::string name;  // empty when only the run can tell (an item MASTER does not list)
         bool exists = false;
@@ -94,6 +103,7 @@ class ConvertJob {
     std::vector<bool> done_;             // per input: the run is done with it
     // When a signal stopped the job inside a file: that file and its price file's host path.
     std::string stopped_input_, stopped_output_;
+    RunSummary summary_;
     bool failed_ = false;
 };
 
@@ -122,14 +132,22 @@ void ConvertJob::on_file(const conv::FileReport& report) {
     switch (report.result) {
         case conv::FileResult::converted: {
             const std::size_t size = conv::record_size(conv::kind_from_name(report.output));
-            std::printf("%s -> %s (%llu records)\n", input.c_str(), output.c_str(),
-                        static_cast<unsigned long long>(size ? report.bytes_written / size : 0));
-            std::fflush(stdout);
-            if (lost_chunks_.count(report.index)) failed_ = true;
+            const std::uint64_t records = size ? report.bytes_written / size : 0;
+            console_.result(input + " -> " + output + " (" + std::to_string(records) +
+                            " records)");
+            summary_.records += records;
+            summary_.bytes += report.bytes_written;
+            if (lost_chunks_.count(report.index)) {
+                failed_ = true;
+                ++summary_.failed;
+            } else {
+                ++summary_.converted;
+            }
             break;
         }
         case conv::FileResult::declined:
             console_.message(output, "exists; kept as it is");
+            ++summary_.kept;
             break;
         case conv::FileResult::skipped:
             if (report.message == 0)
@@ -137,25 +155,41 @@ void ConvertJob::on_file(const conv::FileReport& report) {
                     input, "item " + std::to_string(conv::computrac_item_number(report.input)) +
                                " is not listed in MASTER; skipped");
             failed_ = true;
+            ++summary_.failed;
             break;
         case conv::FileResult::stopped:
             console_.message(input,
                              "conversion stopped; " + output + " holds the records before it");
             failed_ = true;
+            ++summary_.failed;
+            summary_.bytes += report.bytes_written;
             break;
         case conv::FileResult::not_written:
             console_.message(output, "not replaced; it is as it was before the run");
             failed_ = true;
+            ++summary_.failed;
             break;
     }
+}
+
+std::optional<std::string> ConvertJob::output_name(const std::string& dos) {
+    conv::ConversionDefinition& scratch = scratch_;
+    if (scratch.computrac_choice) {
+        kvt::OFSTRUCT of;
+        const std::string master = std::string(conv::directory_part(dos)) + "MASTER";
+        const kvt::HFILE file = kvt::OpenFile(master.c_str(), &of, kvt::OF_READ);
+        if (file == kvt::HFILE_ERROR ||
+            !conv::read_master_entry(file, conv::computrac_item_number(dos), scratch))
+            return std::nullopt;
+    }
+    return conv::output_file_name(dos, scratch.period_kind, scratch.period_multiplier);
 }
 
 // The name each input's price file gets, and whether a file of that name is there, found before
 // anything is written.
 std::vector<ConvertJob::PlannedOutput> ConvertJob::plan_outputs(const std::vector<Input>& inputs) {
     std::vector<PlannedOutput> plans;
-    conv::ConversionDefinition& scratch = scratch_;
-    scratch = given_;
+    scratch_ = given_;
     for (const auto& batch : batches_of(inputs, options_.out_dir, drives_.capacity())) {
         drives_.clear();
         const std::string data_dir = *drives_.directory(options_.out_dir);
@@ -163,15 +197,9 @@ std::vector<ConvertJob::PlannedOutput> ConvertJob::plan_outputs(const std::vecto
             PlannedOutput& plan = plans.emplace_back();
             const auto dos = drives_.file(input.host);
             if (!dos) continue;  // the run reports it
-            if (scratch.computrac_choice) {
-                kvt::OFSTRUCT of;
-                const std::string master = std::string(conv::directory_part(*dos)) + "MASTER";
-                const kvt::HFILE file = kvt::OpenFile(master.c_str(), &of, kvt::OF_READ);
-                if (file == kvt::HFILE_ERROR ||
-                    !conv::read_master_entry(file, conv::computrac_item_number(*dos), scratch))
-                    continue;  // the run skips it with its own message
-            }
-            plan.name = conv::output_file_name(*dos, scratch.period_kind, scratch.period_multiplier);
+            const auto name = output_name(*dos);
+            if (!name) continue;  // the run skips it with its own message
+            plan.name = *name;
             plan.exists = conv::dos_file_exists(conv::join_dos_path(data_dir, plan.name));
         }
     }
@@ -194,6 +222,7 @@ std::vector<Input> ConvertJob::refuse_shared_outputs(const std::vector<Input>& i
                                      inputs[first->second].host.string() +
                                      " does; not converted");
                 failed_ = true;
+                ++summary_.failed;
                 continue;
             }
         }
@@ -216,6 +245,7 @@ void ConvertJob::run_batch(const std::vector<Input>& batch, std::size_t first) {
         if (!dos) {
             console_.message(input.host.string(), "cannot be reached by a DOS name; skipped");
             failed_ = true;
+            ++summary_.failed;
             done_[first + i] = true;
             continue;
         }
@@ -295,7 +325,43 @@ int ConvertJob::report_interruption(int signal) {
     return kvt::interrupted_exit_status(signal);
 }
 
-int ConvertJob::run(const std::vector<Input>& inputs) {
+int ConvertJob::dry_run(const std::vector<Input>& inputs) {
+    for (const auto& batch : batches_of(inputs, options_.out_dir, drives_.capacity())) {
+        drives_.clear();
+        const std::string data_dir = *drives_.directory(options_.out_dir);
+        for (const Input& input : batch) {
+            const auto dos = drives_.file(input.host);
+            if (!dos) {
+                console_.message(input.host.string(), "cannot be reached by a DOS name");
+                failed_ = true;
+                continue;
+            }
+            const auto name = output_name(*dos);
+            if (!name) {
+                console_.message(input.host.string(),
+                                 "item " + std::to_string(conv::computrac_item_number(*dos)) +
+                                     " is not listed in MASTER");
+                failed_ = true;
+                continue;
+            }
+            const std::string path = conv::join_dos_path(data_dir, *name);
+            const auto host = kvt::host_path(path);
+            const unsigned per = scratch_.period_multiplier;
+            std::string kind = scratch_.period_kind == conv::PeriodKind::tick     ? "tick"
+                               : scratch_.period_kind == conv::PeriodKind::minute ? "minute"
+                                                                                  : "day";
+            std::string line = input.host.string() + " -> " + (host ? host->string() : path) +
+                               " (" + kind + ", " + std::to_string(per) + " " + kind +
+                               (per == 1 ? "" : "s") + " per record";
+            if (conv::dos_file_exists(path)) line += "; exists";
+            console_.result(line + ")");
+        }
+    }
+    return failed_ ? 1 : 0;
+}
+
+int ConvertJob::run(const std::vector<Input>& inputs, std::size_t missing) {
+    summary_.failed = missing;
     kvt::catch_interrupts();
     const auto plans = plan_outputs(inputs);
     inputs_ = refuse_shared_outputs(inputs, plans);
@@ -321,7 +387,7 @@ int ConvertJob::run(const std::vector<Input>& inputs) {
     }
     if (const int signal = kvt::interrupt_signal()) return report_interruption(signal);
     console_.end_progress();
-    console_.message("", conv::message_text(conv::message::conversion_finished));
+    if (!console_.quiet()) console_.message("", summary_.line());
     return failed_ ? 1 : 0;
 }
 
@@ -359,9 +425,18 @@ int run_convert(const ConvertOptions& options) {
         inputs.push_back(
             {fs::absolute(file, ec), static_cast<std::uint64_t>(fs::file_size(file, ec))});
     }
-    if (inputs.empty()) return 1;
     ConvertJob job(options, definition);
-    const int status = job.run(inputs);
+    if (options.dry_run) {
+        const int status = inputs.empty() ? 1 : job.dry_run(inputs);
+        return missing ? 1 : status;
+    }
+    if (inputs.empty()) {
+        RunSummary nothing;
+        nothing.failed = options.files.size();
+        if (!options.quiet) Console().message("", nothing.line());
+        return 1;
+    }
+    const int status = job.run(inputs, options.files.size() - inputs.size());
     return missing ? 1 : status;
 }
 

@@ -1,6 +1,7 @@
 // kvtprice: converts ASCII and Computrac price data into price files, extracts date ranges from
 // price files and shows them as CSV, from the command line.
 #include "commands.h"
+#include "usage.h"
 
 #include <CLI/CLI.hpp>
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     using kvtprice::UsageError;
     CLI::App app{"Converts price data into price files, extracts date ranges, shows price files."};
     app.require_subcommand(1);
+    kvtprice::add_version_flag(app);
 
     kvtprice::ConvertOptions convert;
     auto* convert_cmd =
@@ -38,6 +40,9 @@ int main(int argc, char** argv) {
     auto* keep =
         convert_cmd->add_flag("--keep", convert.keep, "Leave existing outputs; skip their inputs");
     overwrite->excludes(keep);
+    convert_cmd->add_flag("--dry-run", convert.dry_run,
+                          "List each input, its output, kind and period; write nothing");
+    convert_cmd->add_flag("-q,--quiet", convert.quiet, "Say nothing but errors");
     convert_cmd->add_option("FILE", convert.files, "Input files, converted in this order")
         ->required();
 
@@ -68,12 +73,12 @@ int main(int argc, char** argv) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
         return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "kvtprice: %s\n", e.what());
-        return 2;
+        return kvtprice::report_usage_error(app, e, argc, argv);
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "kvtprice: %s\n", e.what());
-        return 2;
+        return kvtprice::report_usage_error(app, e, argc, argv);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kvtprice: %s\n", e.what());
         return 1;

@@ -47,6 +47,13 @@ void set_drive(char letter, const std::filesystem::path& host_dir);
 // The host directory of a drive, if it is mapped and its link leads somewhere.
 std::optional<std::filesystem::path> drive_root(char letter);
 
+// Keeps drive `letter` mapped to `host_dir` in the machine, from one run to the next: the link
+// dosdevices/<letter>: under KVT_HOME, to the directory's absolute path (an existing link of
+// that drive is replaced). C: is the machine's own drive and is not mapped this way.
+// unmap_drive removes such a link. Both throw PlatformError saying what is wrong.
+void map_drive(char letter, const std::filesystem::path& host_dir);
+void unmap_drive(char letter);
+
 // The DOS directory used as "the program's directory" in the OpenFile search (empty: none).
 void set_program_directory(std::string dos_dir);
 
