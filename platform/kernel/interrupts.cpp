@@ -28,14 +28,20 @@ void catch_interrupts() {
     }
 }
 
-int interrupt_signal() { return caught; }
+int interrupt_signal() {
+    return caught;
+}
 
 const char* interrupt_name(int signal) {
     switch (signal) {
-        case SIGINT: return "SIGINT";
-        case SIGTERM: return "SIGTERM";
-        case SIGHUP: return "SIGHUP";
-        default: return "signal";
+        case SIGINT:
+            return "SIGINT";
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGHUP:
+            return "SIGHUP";
+        default:
+            return "signal";
     }
 }
 

@@ -35,7 +35,8 @@ bool same_inode(const struct stat& a, const struct stat& b) {
 // Whether the descriptor `fd`, locked by us, is still the file at `path`. A sweep may have taken
 // the name between our open and our lock.
 bool still_named(int fd, const fs::path& path) {
-    struct stat by_fd {}, by_name {};
+    struct stat by_fd {
+    }, by_name{};
     return ::fstat(fd, &by_fd) == 0 && ::lstat(path.c_str(), &by_name) == 0 &&
            same_inode(by_fd, by_name);
 }
@@ -91,7 +92,9 @@ StagedFile::StagedFile(std::string_view final_name) {
     handle_ = detail::register_descriptor(fd);
 }
 
-StagedFile::~StagedFile() { discard(); }
+StagedFile::~StagedFile() {
+    discard();
+}
 
 StagedFile::StagedFile(StagedFile&& other) noexcept
     : handle_(other.handle_),

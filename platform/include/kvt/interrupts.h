@@ -13,6 +13,8 @@ int interrupt_signal();
 // "SIGINT", "SIGTERM", "SIGHUP".
 const char* interrupt_name(int signal);
 // The exit status that reports an interruption by `signal`: 128 + its number (130, 143, 129).
-inline int interrupted_exit_status(int signal) { return 128 + signal; }
+inline int interrupted_exit_status(int signal) {
+    return 128 + signal;
+}
 
 }  // namespace kvt

@@ -169,25 +169,63 @@ TEST_F(Faults, AnInterruptedConversionLeavesTheEarlierOutput) {
     const std::vector<std::string> convert = {"--overwrite", "--out-dir", "out", "a/big.txt"};
     const std::vector<Case> cases = {
         {"no fault", convert, true, {}, false, 0, {"Conversion Finished"}, Left::whole, 0},
-        {"SIGKILL at the second write", convert, true, {2, SIGKILL}, true, SIGKILL, {},
-         Left::old, 1},
-        {"SIGKILL at the last write", convert, true, {4, SIGKILL}, true, SIGKILL, {}, Left::old,
+        {"SIGKILL at the second write",
+         convert,
+         true,
+         {2, SIGKILL},
+         true,
+         SIGKILL,
+         {},
+         Left::old,
          1},
-        {"SIGKILL, no earlier output", convert, false, {2, SIGKILL}, true, SIGKILL, {},
-         Left::none, 1},
-        {"SIGTERM", convert, true, {2, SIGTERM}, false, 143,
+        {"SIGKILL at the last write", convert, true, {4, SIGKILL}, true, SIGKILL, {}, Left::old, 1},
+        {"SIGKILL, no earlier output",
+         convert,
+         false,
+         {2, SIGKILL},
+         true,
+         SIGKILL,
+         {},
+         Left::none,
+         1},
+        {"SIGTERM",
+         convert,
+         true,
+         {2, SIGTERM},
+         false,
+         143,
          {"a/big.txt: SIGTERM: stopped before its end; " + out +
           " keeps what it held before the run"},
-         Left::old, 0},
-        {"SIGINT, an input after it", {"--overwrite", "--out-dir", "out", "a/big.txt", "small.txt"},
-         true, {3, SIGINT}, false, 130,
-         {"SIGINT: stopped before its end", "SIGINT: not converted: " + (root / "small.txt").string()},
-         Left::old, 0},
-        {"SIGHUP, no earlier output", convert, false, {2, SIGHUP}, false, 129,
-         {"SIGHUP: stopped before its end; " + out + " was not made"}, Left::none, 0},
-        {"file size limit", convert, true, {0, 0, 200000}, false, 1,
+         Left::old,
+         0},
+        {"SIGINT, an input after it",
+         {"--overwrite", "--out-dir", "out", "a/big.txt", "small.txt"},
+         true,
+         {3, SIGINT},
+         false,
+         130,
+         {"SIGINT: stopped before its end",
+          "SIGINT: not converted: " + (root / "small.txt").string()},
+         Left::old,
+         0},
+        {"SIGHUP, no earlier output",
+         convert,
+         false,
+         {2, SIGHUP},
+         false,
+         129,
+         {"SIGHUP: stopped before its end; " + out + " was not made"},
+         Left::none,
+         0},
+        {"file size limit",
+         convert,
+         true,
+         {0, 0, 200000},
+         false,
+         1,
          {"Cannot Write Output file", out + ": not replaced; it is as it was before the run"},
-         Left::old, 0},
+         Left::old,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,11 +235,18 @@ TEST_F(Faults, AnInterruptedConversionLeavesTheEarlierOutput) {
         const Ended e = run(c.args, c.fault);
         EXPECT_EQ(e.signaled, c.signaled) << e.err;
         EXPECT_EQ(e.status, c.status) << e.err;
-        for (const std::string& text : c.told) EXPECT_NE(e.err.find(text), std::string::npos) << e.err;
+        for (const std::string& text : c.told)
+            EXPECT_NE(e.err.find(text), std::string::npos) << e.err;
         switch (c.left) {
-            case Left::old: EXPECT_TRUE(read_file(out) == old_bytes); break;
-            case Left::whole: EXPECT_TRUE(read_file(out) == whole_a); break;
-            case Left::none: EXPECT_FALSE(fs::exists(out)); break;
+            case Left::old:
+                EXPECT_TRUE(read_file(out) == old_bytes);
+                break;
+            case Left::whole:
+                EXPECT_TRUE(read_file(out) == whole_a);
+                break;
+            case Left::none:
+                EXPECT_FALSE(fs::exists(out));
+                break;
         }
         EXPECT_FALSE(fs::exists(root / "out" / "small___.D01"));
         EXPECT_EQ(temporaries(root / "out"), c.temporaries);
@@ -217,8 +262,8 @@ TEST_F(Faults, AnInterruptedConversionLeavesTheEarlierOutput) {
 
 TEST_F(Faults, AnInterruptedExtractionLeavesTheEarlierOutput) {
     fs::copy_file(root / "ref-a" / "big_____.D01", root / "src_____.D01");
-    const std::vector<std::string> extract = {"extract", "--start", "0", "--stop", "999999",
-                                              "src_____.D01", "out/x_______.D01"};
+    const std::vector<std::string> extract = {
+        "extract", "--start", "0", "--stop", "999999", "src_____.D01", "out/x_______.D01"};
     const fs::path out = root / "out" / "x_______.D01";
     for (const int signal : {SIGKILL, SIGTERM}) {
         SCOPED_TRACE(signal);
@@ -293,11 +338,14 @@ TEST_F(Faults, RefusedOutputs) {
     write_file(root / "STOCKS_2024.csv", daily_lines(3, 24));
     const std::string own = "Output File Is The Input File";
     const std::string fifo = "Output Name Is Not A Regular File";
-    const std::string both = root.string() + "/STOCKS_2024.csv: gives the output name "
-                             "STOCKS_2.D01, as " + root.string() + "/STOCKS_2023.csv does";
+    const std::string both = root.string() +
+                             "/STOCKS_2024.csv: gives the output name "
+                             "STOCKS_2.D01, as " +
+                             root.string() + "/STOCKS_2023.csv does";
     const std::vector<Case> cases = {
         {"input bearing its own output name",
-         {"--overwrite", "--out-dir", "own", "own/IN______.D01"}, {own}},
+         {"--overwrite", "--out-dir", "own", "own/IN______.D01"},
+         {own}},
         {"through a symlink", {"--overwrite", "--out-dir", "sym", "sym/in.txt"}, {own}},
         {"through a hard link", {"--overwrite", "--out-dir", "hard", "hard/in.txt"}, {own}},
         {"FIFO under the output name", {"--overwrite", "--out-dir", "out", "a/big.txt"}, {fifo}},
@@ -308,7 +356,8 @@ TEST_F(Faults, RefusedOutputs) {
         {"two inputs, one output name",
          {"--overwrite", "--out-dir", "stocks", "STOCKS_2023.csv", "STOCKS_2024.csv"},
          {both}},
-        {"the same, no --overwrite", {"--out-dir", "stocks", "STOCKS_2023.csv", "STOCKS_2024.csv"},
+        {"the same, no --overwrite",
+         {"--out-dir", "stocks", "STOCKS_2023.csv", "STOCKS_2024.csv"},
          {both}},
     };
     for (const Case& c : cases) {
@@ -317,7 +366,8 @@ TEST_F(Faults, RefusedOutputs) {
         fs::create_directories(root / "stocks");
         const Ended e = run(c.args);
         EXPECT_EQ(e, (Ended{false, 1, e.err}));
-        for (const std::string& text : c.told) EXPECT_NE(e.err.find(text), std::string::npos) << e.err;
+        for (const std::string& text : c.told)
+            EXPECT_NE(e.err.find(text), std::string::npos) << e.err;
         for (const char* dir : {"own", "sym", "hard"})
             EXPECT_EQ(read_file(root / dir / "IN______.D01"), ascii) << dir;
         EXPECT_TRUE(fs::is_symlink(root / "sym" / "in.txt"));

@@ -30,8 +30,10 @@ bool names(int fd, const char* text) {
 extern "C" ssize_t write(int fd, const void* buffer, size_t count) {
     static const auto real = reinterpret_cast<write_function>(::dlsym(RTLD_NEXT, "write"));
     static const char* path = std::getenv("KVT_FAULT_PATH");
-    static const int at = std::getenv("KVT_FAULT_AT_WRITE") ? std::atoi(std::getenv("KVT_FAULT_AT_WRITE")) : 0;
-    static const int signal = std::getenv("KVT_FAULT_SIGNAL") ? std::atoi(std::getenv("KVT_FAULT_SIGNAL")) : 0;
+    static const int at =
+        std::getenv("KVT_FAULT_AT_WRITE") ? std::atoi(std::getenv("KVT_FAULT_AT_WRITE")) : 0;
+    static const int signal =
+        std::getenv("KVT_FAULT_SIGNAL") ? std::atoi(std::getenv("KVT_FAULT_SIGNAL")) : 0;
     static int seen = 0;
     if (path && at > 0 && signal > 0 && names(fd, path) && ++seen == at) std::raise(signal);
     return real(fd, buffer, count);
