@@ -131,6 +131,9 @@ std::optional<ItemLayout> PriceDirectoryItems::layout(const std::string& dos_dir
             case conv::NameListResult::invalid_record_length:
                 why_ = std::string(conv::message_text(conv::message::invalid_record_length));
                 return std::nullopt;
+            case conv::NameListResult::no_known_field:
+                why_ = std::string(conv::message_text(conv::message::dop_file_names_no_field));
+                return std::nullopt;
         }
         layout.record_length = definition.record_length;
         layout.fields = conv::computrac_field_spans(definition, layout.kind);
