@@ -220,6 +220,19 @@ TEST_F(KvtpriceCsv, StandardInputAndOneNamedOutput) {
     EXPECT_EQ(run("dump --kind day ibm.D01").out, daily_head + "940104,0,0,0,2.5,0,0,0,0\n");
 }
 
+TEST_F(KvtpriceCsv, InputThatDoesNotReadLeavesTheOldPriceFile) {
+    write_file(root / "in.csv", "940103,1.5\n");
+    const std::string convert =
+        "convert --format delimited --period day --field date=1 --field close=2 --overwrite ";
+    ASSERT_EQ(run(convert + "in.csv").status, 0);
+    const std::string before = read_file(root / "in______.D01");
+    write_file(root / "in.csv", "940104,2.5\n940105,x\n");
+    auto o = run(convert + "in.csv");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("line 2, field 2"), std::string::npos) << o.err;
+    EXPECT_EQ(read_file(root / "in______.D01"), before);
+}
+
 TEST_F(KvtpriceCsv, UsageErrors) {
     write_file(root / "a.txt", "1\n");
     const char* cases[] = {
