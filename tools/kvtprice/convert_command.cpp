@@ -497,11 +497,14 @@ int convert_to_one_output(const ConvertOptions& options, const conv::ConversionD
         console.message(options.files[0], conv::message_text(conv::message::cannot_find_file));
         return 1;
     }
+    // A signal while standard input is read stops it; the private directory goes.
+    kvt::catch_interrupts();
     auto single = SingleOutput::make(output, console);
     if (!single) return 1;
     Input input;
     if (standard_input) {
         auto copy = single->take_standard_input(console);
+        if (const int signal = kvt::interrupt_signal()) return kvt::interrupted_exit_status(signal);
         if (!copy) return 1;
         input = {*copy, static_cast<std::uint64_t>(fs::file_size(*copy, ec)), "standard input"};
     } else {

@@ -1,5 +1,7 @@
 #include "single_output.h"
 
+#include <kvt/interrupts.h>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -53,10 +55,16 @@ std::optional<fs::path> SingleOutput::take_standard_input(Console& console) {
     char block[1 << 16];
     bool ok = true;
     for (;;) {
+        if (const int signal = kvt::interrupt_signal()) {
+            console.message("standard input", std::string(kvt::interrupt_name(signal)) +
+                                                  ": stopped before its end; nothing was converted");
+            ok = false;
+            break;
+        }
         const ssize_t got = ::read(0, block, sizeof block);
         if (got == 0) break;
         if (got < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR) continue;  // a signal to stop is seen above
             console.message("standard input", std::string("cannot be read: ") + std::strerror(errno));
             ok = false;
             break;

@@ -22,7 +22,7 @@ class SingleOutput {
     const std::filesystem::path& work_dir() const { return work_; }
 
     // Copies standard input into the private directory; its path, or nothing after a read or
-    // write error (a message says which).
+    // write error, or when a signal asks to stop (a message says which).
     std::optional<std::filesystem::path> take_standard_input(Console& console);
     // Renames the price file the engine made onto the output; false (a message says why) when
     // that fails.
