@@ -69,7 +69,8 @@ std::optional<CalendarDate> calendar_of(std::string_view text, DateFormat format
         case DateFormat::yymmdd: {
             // Spreadsheets drop the leading zero of 010103.
             if (text.size() != 6 && text.size() != 5) return std::nullopt;
-            const std::string padded = text.size() == 5 ? "0" + std::string(text) : std::string(text);
+            const std::string padded =
+                text.size() == 5 ? "0" + std::string(text) : std::string(text);
             int yy;
             if (!digits_at(padded, 0, 2, yy) || !digits_at(padded, 2, 2, date.month) ||
                 !digits_at(padded, 4, 2, date.day))
@@ -250,7 +251,8 @@ FieldText read_field(const char* data, std::size_t from, std::size_t size, bool 
             field.end = size;
             break;
         }
-        const std::size_t closing = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+        const std::size_t closing =
+            static_cast<std::size_t>(static_cast<const char*>(found) - data);
         scratch.append(data + at, closing - at);
         if (closing + 1 == size && !is_last) {
             field.complete = false;  // "" may be cut in two
@@ -309,9 +311,8 @@ bool same_name(std::string_view a, std::string_view b) {
     a = trimmed(a);
     b = trimmed(b);
     auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-               return up(x) == up(y);
-           });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return up(x) == up(y); });
 }
 
 // Whether the first line is a header: its date field (or, without one, its first mapped field)
@@ -363,7 +364,8 @@ DelimitedFileStart begin_delimited_file(std::span<const char> first_chunk, bool 
 
     std::string text(data + start.data_start, line->next - start.data_start);
     while (!text.empty() && (text.back() == cr || text.back() == lf)) text.pop_back();
-    problems.report({ProblemKind::header_skipped, start.data_start, 0, text.substr(0, max_field_text)});
+    problems.report(
+        {ProblemKind::header_skipped, start.data_start, 0, text.substr(0, max_field_text)});
     start.data_start = line->next;
     if (!by_name) return start;
 
@@ -433,8 +435,8 @@ DelimitedChunkResult convert_carefully(std::span<const char> chunk, bool starts_
     // Only mapped fields are read: a column nobody asked for cannot stop the conversion.
     // Its state is copied, never referred to, so that the loop keeps it in registers although
     // the slow path (out of line) stores fields too.
-    auto store_field = [numbered, first, slots, record](double value, std::size_t number)
-                           __attribute__((always_inline)) {
+    auto store_field = [ numbered, first, slots, record ](double value, std::size_t number)
+        __attribute__((always_inline)) {
         if (number > numbered) return;
         const float single = round_to_single(value);
         for (std::uint16_t i = first[number], last = first[number + 1]; i != last; ++i) {
@@ -472,8 +474,8 @@ DelimitedChunkResult convert_carefully(std::span<const char> chunk, bool starts_
         for (const InputProblem& problem : held) problems.report(problem);
         held.clear();
     };
-    auto date_not_whole = [record, date_number, &hold](std::size_t line_start)
-                              __attribute__((noinline)) {
+    auto date_not_whole =
+        [ record, date_number, &hold ](std::size_t line_start) __attribute__((noinline)) {
         float date;
         std::memcpy(&date, record, sizeof date);
         char text[32];
@@ -499,7 +501,6 @@ DelimitedChunkResult convert_carefully(std::span<const char> chunk, bool starts_
             tell_held();
     };
 
-
     const bool short_fields =
         !detail::is_digit(separator) && separator != fields.point && separator != quote;
 
@@ -511,9 +512,11 @@ DelimitedChunkResult convert_carefully(std::span<const char> chunk, bool starts_
     };
     // A field the short scan does not take, kept out of line (and away from the loop's
     // positions, which stay in registers) so that the common loop stays small.
-    auto slow_field = [&, store_field](std::size_t number, std::size_t field_start)
-                          __attribute__((noinline)) -> SlowResult {
-        const FieldText field = read_field(data, field_start, size, is_last_chunk, separator, scratch);
+    auto slow_field = [&, store_field ](std::size_t number, std::size_t field_start)
+                          __attribute__((noinline))
+                              ->SlowResult {
+        const FieldText field =
+            read_field(data, field_start, size, is_last_chunk, separator, scratch);
         if (!field.complete) return {Slow::incomplete, 0};
         const std::size_t at = field.end;
         const bool line_ends_here = at == size || data[at] != separator || separator == cr;

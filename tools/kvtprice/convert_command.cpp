@@ -478,6 +478,7 @@ int convert_to_one_output(const ConvertOptions& options, const conv::ConversionD
     const bool standard_input = options.files[0] == "-";
     if (!options.output) throw UsageError("- (standard input) needs --output NAME");
     if (options.out_dir != ".") throw UsageError("--output names the file; give no --out-dir");
+    if (options.dry_run) throw UsageError("--dry-run lists the names inputs give; --output gives one");
     Console console;
     const fs::path output = *options.output;
     std::error_code ec;

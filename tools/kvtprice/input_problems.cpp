@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace kvtprice {
 
 namespace conv = kvt::conversion;
@@ -102,7 +101,8 @@ void InputProblems::report(const conv::InputProblem& problem) {
     std::string place;
     if (problem.kind != conv::ProblemKind::no_such_column) {
         if (!lines_) lines_ = std::make_unique<LineLocator>(host_);
-        if (const auto line = lines_->line_of(problem.offset)) place = "line " + std::to_string(line);
+        if (const auto line = lines_->line_of(problem.offset))
+            place = "line " + std::to_string(line);
         if (problem.field_number && problem.kind != conv::ProblemKind::missing_field)
             place += ", field " + std::to_string(problem.field_number);
         if (!place.empty()) place += ": ";
@@ -114,8 +114,8 @@ void InputProblems::report(const conv::InputProblem& problem) {
 
 std::uint64_t InputProblems::finish_file() {
     if (faults_ > shown_per_file)
-        console_.message(shown_, "and " + std::to_string(faults_ - shown_per_file) +
-                                     " more problems");
+        console_.message(shown_,
+                         "and " + std::to_string(faults_ - shown_per_file) + " more problems");
     return faults_;
 }
 

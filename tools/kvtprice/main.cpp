@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
                             "Delimited: the field separator (default ,)");
     convert_cmd
         ->add_option("--field", convert.fields,
-                     "NAME=SPEC: a field number (delimited) or FIRST-LAST bytes from 1 (fixed)")
+                     "NAME=SPEC: a field number or header column name (delimited), or FIRST-LAST "
+                     "bytes from 1 (fixed)")
         ->allow_extra_args(false);  // one NAME=SPEC per --field; the files follow
     kvtprice::add_reading_options(*convert_cmd, convert);
     convert_cmd->add_option("--out-dir", convert.out_dir, "Where the price files go (default .)");

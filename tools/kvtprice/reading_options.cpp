@@ -24,7 +24,7 @@ void add_reading_options(CLI::App& convert, ConvertOptions& options) {
     convert.add_flag("--lenient", options.lenient,
                      "Delimited: fields that do not read take the family's value (0), unreported");
     convert.add_option("--output", options.output,
-                       "The price file of the one input (required for - , standard input)");
+                       "The price file of the one input (needed with -, standard input)");
 }
 
 conv::DelimitedReading delimited_reading(const ConvertOptions& options, char delimiter) {
@@ -55,8 +55,8 @@ conv::DelimitedReading delimited_reading(const ConvertOptions& options, char del
 }
 
 void check_no_reading_options(const ConvertOptions& options) {
-    if (options.header != "auto" || options.date_format || options.time_format ||
-        options.decimal || options.lenient)
+    if (options.header != "auto" || options.date_format || options.time_format || options.decimal ||
+        options.lenient)
         throw UsageError(
             "--header, --date-format, --time-format, --decimal and --lenient apply to --format "
             "delimited only");

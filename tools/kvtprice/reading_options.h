@@ -14,8 +14,7 @@ void add_reading_options(CLI::App& convert, ConvertOptions& options);
 
 // The reading the options ask for (--format delimited); throws UsageError for choices that do
 // not fit together. Column names come from --field (definition_options).
-kvt::conversion::DelimitedReading delimited_reading(const ConvertOptions& options,
-                                                    char delimiter);
+kvt::conversion::DelimitedReading delimited_reading(const ConvertOptions& options, char delimiter);
 
 // Refuses the reading options with another --format.
 void check_no_reading_options(const ConvertOptions& options);

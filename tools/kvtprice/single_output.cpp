@@ -28,7 +28,8 @@ std::optional<SingleOutput> SingleOutput::make(const fs::path& output, Console& 
     }
     std::string pattern = (dir / ".kvtprice-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) {
-        console.message(dir.string(), std::string("cannot make a directory: ") + std::strerror(errno));
+        console.message(dir.string(),
+                        std::string("cannot make a directory: ") + std::strerror(errno));
         return std::nullopt;
     }
     return SingleOutput(absolute, pattern);
@@ -56,8 +57,9 @@ std::optional<fs::path> SingleOutput::take_standard_input(Console& console) {
     bool ok = true;
     for (;;) {
         if (const int signal = kvt::interrupt_signal()) {
-            console.message("standard input", std::string(kvt::interrupt_name(signal)) +
-                                                  ": stopped before its end; nothing was converted");
+            console.message("standard input",
+                            std::string(kvt::interrupt_name(signal)) +
+                                ": stopped before its end; nothing was converted");
             ok = false;
             break;
         }
@@ -65,7 +67,8 @@ std::optional<fs::path> SingleOutput::take_standard_input(Console& console) {
         if (got == 0) break;
         if (got < 0) {
             if (errno == EINTR) continue;  // a signal to stop is seen above
-            console.message("standard input", std::string("cannot be read: ") + std::strerror(errno));
+            console.message("standard input",
+                            std::string("cannot be read: ") + std::strerror(errno));
             ok = false;
             break;
         }

@@ -60,7 +60,8 @@ TEST(DelimitedReading, DatesBecomeTheFamilysNumbers) {
             EXPECT_EQ(*read.value, c.number) << c.text;
         }
     }
-    EXPECT_EQ(conv::read_date("20231231", DateFormat::as_number).problem, ProblemKind::inexact_date);
+    EXPECT_EQ(conv::read_date("20231231", DateFormat::as_number).problem,
+              ProblemKind::inexact_date);
     EXPECT_EQ(conv::read_date("abc", DateFormat::as_number).problem, ProblemKind::bad_date);
 }
 
@@ -71,10 +72,10 @@ TEST(DelimitedReading, TimesBecomeHhmm) {
         double number;  // -1: does not read
     };
     const Case cases[] = {
-        {"1530", TimeFormat::hhmm, 1530},   {"930", TimeFormat::hhmm, 930},
-        {"2460", TimeFormat::hhmm, -1},     {"9:30", TimeFormat::hh_mm, 930},
-        {"00:00", TimeFormat::hh_mm, 0},    {"24:00", TimeFormat::hh_mm, -1},
-        {"9:3", TimeFormat::hh_mm, -1},     {"15:30:59", TimeFormat::hh_mm_ss, 1530},
+        {"1530", TimeFormat::hhmm, 1530},    {"930", TimeFormat::hhmm, 930},
+        {"2460", TimeFormat::hhmm, -1},      {"9:30", TimeFormat::hh_mm, 930},
+        {"00:00", TimeFormat::hh_mm, 0},     {"24:00", TimeFormat::hh_mm, -1},
+        {"9:3", TimeFormat::hh_mm, -1},      {"15:30:59", TimeFormat::hh_mm_ss, 1530},
         {"15:30", TimeFormat::hh_mm_ss, -1}, {"2009-03-02 09:30", TimeFormat::hh_mm, 930},
     };
     for (const Case& c : cases) {
@@ -118,7 +119,8 @@ TEST(DelimitedReading, ChunkBoundariesChangeNothing) {
 
         conv::RecordBuffers buffers;
         kvt::OFSTRUCT of;
-        const kvt::HFILE whole = kvt::OpenFile("D:\\WHOLE.D01", &of, kvt::OF_CREATE | kvt::OF_WRITE);
+        const kvt::HFILE whole =
+            kvt::OpenFile("D:\\WHOLE.D01", &of, kvt::OF_CREATE | kvt::OF_WRITE);
         conv::PriceFileWriter writer;
         writer.start(whole);
         struct Collect : conv::ProblemSink {
@@ -126,8 +128,8 @@ TEST(DelimitedReading, ChunkBoundariesChangeNothing) {
             void report(const conv::InputProblem& p) override { got.push_back(p); }
         } problems;
         const conv::ConversionDefinition& d = lenient.definition;
-        const auto start = conv::begin_delimited_file(text, true, ',', *d.reading, d,
-                                                      PeriodKind::daily, problems);
+        const auto start =
+            conv::begin_delimited_file(text, true, ',', *d.reading, d, PeriodKind::daily, problems);
         conv::convert_delimited_chunk_carefully(
             std::string_view(text).substr(start.data_start), false, true, ',',
             conv::DelimitedLayout(d, PeriodKind::daily),

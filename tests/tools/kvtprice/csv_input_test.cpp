@@ -1,8 +1,8 @@
 // kvtprice convert on delimited files as people export them, and dates in and out.
 #include <support/temp_machine.h>
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,8 +41,8 @@ class KvtpriceCsv : public ::testing::Test {
     void TearDown() override { fs::remove_all(root); }
 
     Outcome run(const std::string& args, const std::string& input = "/dev/null") {
-        const std::string command = "cd " + quoted(root.string()) + " && KVT_HOME=" +
-                                    quoted((root / "no-machine").string()) + " " +
+        const std::string command = "cd " + quoted(root.string()) +
+                                    " && KVT_HOME=" + quoted((root / "no-machine").string()) + " " +
                                     quoted(KVTPRICE_PROGRAM) + " " + args +
                                     " >out.txt 2>err.txt <" + quoted(input);
         Outcome o;
@@ -56,8 +56,10 @@ class KvtpriceCsv : public ::testing::Test {
     fs::path root;
 };
 
-const std::string daily_head = "date,open,high,low,close,total_volume,total_oi,contract_volume,contract_oi\n";
-const std::string ohlc = "--field date=1 --field open=2 --field high=3 --field low=4 --field close=5";
+const std::string daily_head =
+    "date,open,high,low,close,total_volume,total_oi,contract_volume,contract_oi\n";
+const std::string ohlc =
+    "--field date=1 --field open=2 --field high=3 --field low=4 --field close=5";
 
 struct CsvCase {
     const char* name;
@@ -69,61 +71,120 @@ struct CsvCase {
 
 TEST_F(KvtpriceCsv, ExportsConvertOrSayWhichLineIsWrong) {
     const std::vector<CsvCase> cases = {
-        {"plain lines", ohlc, "940103,1,2,0.5,1.5\r\n1090302,2,3,1,2\r\n",
-         "940103,1,2,0.5,1.5,0,0,0,0\n1090302,2,3,1,2,0,0,0,0\n", {}},
-        {"a header line is skipped, and said so", ohlc,
-         "Date,Open,High,Low,Close\r\n940103,1,2,0.5,1.5\r\n", "940103,1,2,0.5,1.5,0,0,0,0\n",
+        {"plain lines",
+         ohlc,
+         "940103,1,2,0.5,1.5\r\n1090302,2,3,1,2\r\n",
+         "940103,1,2,0.5,1.5,0,0,0,0\n1090302,2,3,1,2,0,0,0,0\n",
+         {}},
+        {"a header line is skipped, and said so",
+         ohlc,
+         "Date,Open,High,Low,Close\r\n940103,1,2,0.5,1.5\r\n",
+         "940103,1,2,0.5,1.5,0,0,0,0\n",
          {"line 1: skipped as a header line", "\"Date,Open,High,Low,Close\""}},
-        {"--header skip", "--header skip " + ohlc, "940102,9,9,9,9\n940103,1,2,0.5,1.5\n",
-         "940103,1,2,0.5,1.5,0,0,0,0\n", {}},
-        {"--header none reads a header as data, and it does not read", "--header none " + ohlc,
-         "Date,Open,High,Low,Close\n940103,1,2,0.5,1.5\n", "",
+        {"--header skip",
+         "--header skip " + ohlc,
+         "940102,9,9,9,9\n940103,1,2,0.5,1.5\n",
+         "940103,1,2,0.5,1.5,0,0,0,0\n",
+         {}},
+        {"--header none reads a header as data, and it does not read",
+         "--header none " + ohlc,
+         "Date,Open,High,Low,Close\n940103,1,2,0.5,1.5\n",
+         "",
          {"line 1, field 1: \"Date\" is not a date", "line 1, field 2: \"Open\" is not a number",
           "not converted: 5 problems"}},
         {"columns named by the header, without regard to case",
          "--field date=DATE --field close=' Close ' --field total_volume=2",
-         "\"Date\",Volume,close\n940103,100,1.5\n", "940103,0,0,0,1.5,100,0,0,0\n", {}},
-        {"a column the header lacks", "--field date=Date --field close=Last",
-         "Date,Close\n940103,1.5\n", "", {"the header line has no column \"Last\""}},
-        {"quoted fields, a delimiter and a quote inside one", ohlc + " --field total_volume=7",
+         "\"Date\",Volume,close\n940103,100,1.5\n",
+         "940103,0,0,0,1.5,100,0,0,0\n",
+         {}},
+        {"a column the header lacks",
+         "--field date=Date --field close=Last",
+         "Date,Close\n940103,1.5\n",
+         "",
+         {"the header line has no column \"Last\""}},
+        {"quoted fields, a delimiter and a quote inside one",
+         ohlc + " --field total_volume=7",
          "\"940103\",\"1\",\"2\",\"0.5\",\"1.5\",\"IBM, \"\"Big Blue\"\"\",\"100\"\r\n",
-         "940103,1,2,0.5,1.5,100,0,0,0\n", {}},
-        {"a byte-order mark", ohlc, "\xEF\xBB\xBF" "940103,1,2,0.5,1.5\n",
-         "940103,1,2,0.5,1.5,0,0,0,0\n", {}},
-        {"a decimal comma with semicolons", "--delimiter ';' --decimal , " + ohlc,
-         "940103;101,5;102;100,25;101,75\n", "940103,101.5,102,100.25,101.75,0,0,0,0\n", {}},
-        {"a decimal comma does not take a point", "--delimiter ';' --decimal , " + ohlc,
-         "940103;1.5;2;1;1\n", "", {"line 1, field 2: \"1.5\" is not a number"}},
-        {"blank lines are no records", ohlc, "940103,1,2,0.5,1.5\r\n\r\n\r\n940104,1,2,0.5,1.5\r\n\r\n",
-         "940103,1,2,0.5,1.5,0,0,0,0\n940104,1,2,0.5,1.5,0,0,0,0\n", {}},
-        {"--date-format yymmdd", "--date-format yymmdd --field date=1 --field close=2",
-         "940103,1\n090302,2\n", "940103,0,0,0,1,0,0,0,0\n1090302,0,0,0,2,0,0,0,0\n", {}},
-        {"--date-format yyyymmdd", "--date-format yyyymmdd --field date=1 --field close=2",
-         "19940103,1\n20231231,2\n", "940103,0,0,0,1,0,0,0,0\n1231231,0,0,0,2,0,0,0,0\n", {}},
-        {"--date-format iso", "--date-format iso --field date=1 --field close=2",
-         "1994-01-03,1\n2009-03-02,2\n", "940103,0,0,0,1,0,0,0,0\n1090302,0,0,0,2,0,0,0,0\n", {}},
-        {"--date-format mdy", "--date-format mdy --field date=1 --field close=2",
-         "01/03/1994,1\n3/2/2009,2\n", "940103,0,0,0,1,0,0,0,0\n1090302,0,0,0,2,0,0,0,0\n", {}},
-        {"--date-format dmy", "--date-format dmy --field date=1 --field close=2",
-         "03.01.1994,1\n2.3.2009,2\n", "940103,0,0,0,1,0,0,0,0\n1090302,0,0,0,2,0,0,0,0\n", {}},
-        {"a date that does not read, by its line", "--date-format iso --field date=1 --field close=2",
-         "1994-01-03,1\n1994-01-03,1\n1994-02-30,2\n", "",
+         "940103,1,2,0.5,1.5,100,0,0,0\n",
+         {}},
+        {"a byte-order mark",
+         ohlc,
+         "\xEF\xBB\xBF"
+         "940103,1,2,0.5,1.5\n",
+         "940103,1,2,0.5,1.5,0,0,0,0\n",
+         {}},
+        {"a decimal comma with semicolons",
+         "--delimiter ';' --decimal , " + ohlc,
+         "940103;101,5;102;100,25;101,75\n",
+         "940103,101.5,102,100.25,101.75,0,0,0,0\n",
+         {}},
+        {"a decimal comma does not take a point",
+         "--delimiter ';' --decimal , " + ohlc,
+         "940103;1.5;2;1;1\n",
+         "",
+         {"line 1, field 2: \"1.5\" is not a number"}},
+        {"blank lines are no records",
+         ohlc,
+         "940103,1,2,0.5,1.5\r\n\r\n\r\n940104,1,2,0.5,1.5\r\n\r\n",
+         "940103,1,2,0.5,1.5,0,0,0,0\n940104,1,2,0.5,1.5,0,0,0,0\n",
+         {}},
+        {"--date-format yymmdd",
+         "--date-format yymmdd --field date=1 --field close=2",
+         "940103,1\n090302,2\n",
+         "940103,0,0,0,1,0,0,0,0\n1090302,0,0,0,2,0,0,0,0\n",
+         {}},
+        {"--date-format yyyymmdd",
+         "--date-format yyyymmdd --field date=1 --field close=2",
+         "19940103,1\n20231231,2\n",
+         "940103,0,0,0,1,0,0,0,0\n1231231,0,0,0,2,0,0,0,0\n",
+         {}},
+        {"--date-format iso",
+         "--date-format iso --field date=1 --field close=2",
+         "1994-01-03,1\n2009-03-02,2\n",
+         "940103,0,0,0,1,0,0,0,0\n1090302,0,0,0,2,0,0,0,0\n",
+         {}},
+        {"--date-format mdy",
+         "--date-format mdy --field date=1 --field close=2",
+         "01/03/1994,1\n3/2/2009,2\n",
+         "940103,0,0,0,1,0,0,0,0\n1090302,0,0,0,2,0,0,0,0\n",
+         {}},
+        {"--date-format dmy",
+         "--date-format dmy --field date=1 --field close=2",
+         "03.01.1994,1\n2.3.2009,2\n",
+         "940103,0,0,0,1,0,0,0,0\n1090302,0,0,0,2,0,0,0,0\n",
+         {}},
+        {"a date that does not read, by its line",
+         "--date-format iso --field date=1 --field close=2",
+         "1994-01-03,1\n1994-01-03,1\n1994-02-30,2\n",
+         "",
          {"line 3, field 1: \"1994-02-30\" is not a date"}},
-        {"a date number a single cannot hold", "--field date=1 --field close=2",
-         "940103,1\n20231231,2\n", "",
+        {"a date number a single cannot hold",
+         "--field date=1 --field close=2",
+         "940103,1\n20231231,2\n",
+         "",
          {"line 2, field 1: \"20231231\" is not a date number a price file holds exactly",
           "--date-format yyyymmdd"}},
-        {"a date number with a fraction, short or long", "--field date=1 --field close=2",
-         "940103,1\n940104.5,1\n940105,1\n19940106.5,2\n", "",
+        {"a date number with a fraction, short or long",
+         "--field date=1 --field close=2",
+         "940103,1\n940104.5,1\n940105,1\n19940106.5,2\n",
+         "",
          {"line 2, field 1: \"940104.5\" is not a date number a price file holds exactly",
           "line 4, field 1: \"19940106.5\"", "not converted: 2 problems"}},
-        {"a field that is not a number, an empty one and a short line", ohlc,
-         "940103,1,2,0.5,1.5\n940104,1,n/a,0.5,1.5\n940105,,2,0.5,1.5\n940106,1,2\n", "",
+        {"a field that is not a number, an empty one and a short line",
+         ohlc,
+         "940103,1,2,0.5,1.5\n940104,1,n/a,0.5,1.5\n940105,,2,0.5,1.5\n940106,1,2\n",
+         "",
          {"line 2, field 3: \"n/a\" is not a number", "line 3, field 2: the field is empty",
           "line 4: the line ends after 3 fields", "not converted: 3 problems"}},
-        {"--lenient keeps the family's rule", "--lenient " + ohlc,
-         "940103,1,n/a,0.5,1.5\n", "940103,1,0,0.5,1.5,0,0,0,0\n", {}},
-        {"a value too large for a single", ohlc, "940103,1e39,2,0.5,1.5\n", "",
+        {"--lenient keeps the family's rule",
+         "--lenient " + ohlc,
+         "940103,1,n/a,0.5,1.5\n",
+         "940103,1,0,0.5,1.5,0,0,0,0\n",
+         {}},
+        {"a value too large for a single",
+         ohlc,
+         "940103,1e39,2,0.5,1.5\n",
+         "",
          {"line 1, field 2: \"1e39\" is too large"}},
     };
     for (const CsvCase& c : cases) {
@@ -131,8 +192,8 @@ TEST_F(KvtpriceCsv, ExportsConvertOrSayWhichLineIsWrong) {
         fs::remove_all(root / "out");
         fs::create_directories(root / "out");
         write_file(root / "in.csv", c.text);
-        auto o = run("convert --format delimited --period day --out-dir out " + c.options +
-                     " in.csv");
+        auto o =
+            run("convert --format delimited --period day --out-dir out " + c.options + " in.csv");
         for (const std::string& error : c.errors)
             EXPECT_NE(o.err.find(error), std::string::npos) << error << "\n" << o.err;
         const bool converted = !c.dump.empty();
@@ -146,8 +207,9 @@ TEST_F(KvtpriceCsv, ExportsConvertOrSayWhichLineIsWrong) {
 
 TEST_F(KvtpriceCsv, TickDatesAreCheckedBeforeTheyAreTruncated) {
     write_file(root / "in.csv", "940103,1530,1.5,10\n940103.5,1531,1.5,10\n");
-    auto o = run("convert --format delimited --period tick --field date=1 --field time=2 "
-                 "--field price=3 --field volume=4 in.csv");
+    auto o =
+        run("convert --format delimited --period tick --field date=1 --field time=2 "
+            "--field price=3 --field volume=4 in.csv");
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(o.err.find("line 2, field 1: \"940103.5\""), std::string::npos) << o.err;
     EXPECT_FALSE(fs::exists(root / "in______.T01"));
@@ -165,10 +227,10 @@ TEST_F(KvtpriceCsv, ManyFaultsShowTheFirstFewThenACount) {
 }
 
 TEST_F(KvtpriceCsv, MinuteTimesAndIsoDatesBothWays) {
-    write_file(root / "in.csv",
-               "Date,Time,Close\n2009-03-02,09:30,1.5\n1994-01-03,15:05,2\n");
-    auto o = run("convert --format delimited --period minute --per 5 --date-format iso "
-                 "--time-format hh:mm --field date=Date --field time=Time --field close=3 in.csv");
+    write_file(root / "in.csv", "Date,Time,Close\n2009-03-02,09:30,1.5\n1994-01-03,15:05,2\n");
+    auto o =
+        run("convert --format delimited --period minute --per 5 --date-format iso "
+            "--time-format hh:mm --field date=Date --field time=Time --field close=3 in.csv");
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(run("dump in______.M05").out,
               "date,open,high,low,close,volume,time\n1090302,0,0,0,1.5,0,930\n"
@@ -194,14 +256,16 @@ TEST_F(KvtpriceCsv, MinuteTimesAndIsoDatesBothWays) {
 
 TEST_F(KvtpriceCsv, StandardInputAndOneNamedOutput) {
     write_file(root / "in.csv", "Date,Close\n940103,1.5\n");
-    const std::string convert = "convert --format delimited --period day --field date=1 --field close=2 ";
+    const std::string convert =
+        "convert --format delimited --period day --field date=1 --field close=2 ";
     auto o = run(convert + "--output ibm.D01 -", (root / "in.csv").string());
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.out.find("standard input -> "), std::string::npos) << o.out;
     EXPECT_EQ(run("dump --kind day ibm.D01").out, daily_head + "940103,0,0,0,1.5,0,0,0,0\n");
     const auto left = [&] {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(root)) names.push_back(entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(root))
+            names.push_back(entry.path().filename());
         std::sort(names.begin(), names.end());
         return names;
     };
@@ -283,6 +347,7 @@ TEST_F(KvtpriceCsv, UsageErrors) {
         "convert --format delimited --period day --field date=1 -",
         "convert --format delimited --period day --field date=1 --output x.D01 a.txt a.txt",
         "convert --format delimited --period day --field date=1 - a.txt",
+        "convert --format delimited --period day --field date=1 --dry-run --output x.D01 a.txt",
         "convert --format delimited --period day --field date=Date --header none a.txt",
         "convert --format delimited --period day --field date=1 --decimal , a.txt",
         "convert --format delimited --period day --field date=1 --date-format ymd a.txt",

@@ -21,17 +21,17 @@
 namespace kvt::conversion {
 
 enum class ProblemKind {
-    header_skipped,    // not a fault: the first line was taken as a header (text: the line)
-    not_a_number,      // a mapped field that is not a number
-    empty_field,       // a mapped field with nothing in it
-    bad_date,          // a date that does not read in the date format
-    inexact_date,      // a date number that a single cannot hold exactly
-    bad_time,          // a time that does not read in the time format
-    too_large,         // a value beyond what the record field can hold
-    missing_field,     // the line ends before a mapped field (field_number: the fields it has)
-    unclosed_quote,    // a quoted field without its closing quote
-    no_such_column,    // a column name the header does not hold (text: the name)
-    header_too_long,   // no line end within the first 10,000 bytes
+    header_skipped,   // not a fault: the first line was taken as a header (text: the line)
+    not_a_number,     // a mapped field that is not a number
+    empty_field,      // a mapped field with nothing in it
+    bad_date,         // a date that does not read in the date format
+    inexact_date,     // a date number that a single cannot hold exactly
+    bad_time,         // a time that does not read in the time format
+    too_large,        // a value beyond what the record field can hold
+    missing_field,    // the line ends before a mapped field (field_number: the fields it has)
+    unclosed_quote,   // a quoted field without its closing quote
+    no_such_column,   // a column name the header does not hold (text: the name)
+    header_too_long,  // no line end within the first 10,000 bytes
 };
 
 // A problem with the input, at a byte offset of the file (of the chunk, as the chunk readers
