@@ -3,6 +3,8 @@
 #include <kvt/interrupts.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +18,38 @@ namespace kvtprice {
 namespace {
 // What the engine calls standard input: its price file becomes STDIN___.<kind><period>.
 constexpr const char* standard_input_name = "STDIN";
+constexpr const char* work_prefix = ".kvtprice-";
+
+// A private directory is held by an advisory lock for as long as its run lives; one whose lock
+// is free was left by a run that was killed, and goes.
+void remove_abandoned_work_dirs(const fs::path& dir) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(work_prefix, 0) != 0 || !entry.is_directory(ec)) continue;
+        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) fs::remove_all(entry.path(), ec);
+        ::close(fd);
+    }
+}
+
+// Makes and locks a fresh private directory in `dir`; -1 (errno set) when it cannot.
+int make_locked_work_dir(const fs::path& dir, std::string& path) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        path = (dir / (std::string(work_prefix) + "XXXXXX")).string();
+        if (!::mkdtemp(path.data())) return -1;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return -1;
+        struct stat st;
+        // Another run's sweep may have taken it between its making and its lock: then again.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0)
+            return fd;
+        ::close(fd);
+    }
+    errno = EAGAIN;
+    return -1;
+}
 }  // namespace
 
 std::optional<SingleOutput> SingleOutput::make(const fs::path& output, Console& console) {
@@ -26,24 +60,29 @@ std::optional<SingleOutput> SingleOutput::make(const fs::path& output, Console& 
         console.message(output.string(), "its directory does not exist");
         return std::nullopt;
     }
-    std::string pattern = (dir / ".kvtprice-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
+    remove_abandoned_work_dirs(dir);
+    std::string path;
+    const int lock = make_locked_work_dir(dir, path);
+    if (lock < 0) {
         console.message(dir.string(),
                         std::string("cannot make a directory: ") + std::strerror(errno));
         return std::nullopt;
     }
-    return SingleOutput(absolute, pattern);
+    return SingleOutput(absolute, path, lock);
 }
 
 SingleOutput::SingleOutput(SingleOutput&& other) noexcept
-    : output_(std::move(other.output_)), work_(std::move(other.work_)) {
+    : output_(std::move(other.output_)), work_(std::move(other.work_)), lock_(other.lock_) {
     other.work_.clear();
+    other.lock_ = -1;
 }
 
 SingleOutput::~SingleOutput() {
-    if (work_.empty()) return;
-    std::error_code ec;
-    fs::remove_all(work_, ec);
+    if (!work_.empty()) {
+        std::error_code ec;
+        fs::remove_all(work_, ec);
+    }
+    if (lock_ >= 0) ::close(lock_);
 }
 
 std::optional<fs::path> SingleOutput::take_standard_input(Console& console) {

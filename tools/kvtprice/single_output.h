@@ -1,6 +1,7 @@
 // convert --output NAME: the one input's price file made in a private directory beside NAME and
 // renamed onto it when whole, so NAME is never a torn file; and standard input ("-") kept in
-// that directory for the engine, which reads files.
+// that directory for the engine, which reads files. A directory left by a killed run is
+// removed by the next run into the same place.
 #pragma once
 
 #include "console.h"
@@ -29,11 +30,12 @@ class SingleOutput {
     bool place(const std::filesystem::path& made, Console& console);
 
   private:
-    SingleOutput(std::filesystem::path output, std::filesystem::path work)
-        : output_(std::move(output)), work_(std::move(work)) {}
+    SingleOutput(std::filesystem::path output, std::filesystem::path work, int lock)
+        : output_(std::move(output)), work_(std::move(work)), lock_(lock) {}
 
     std::filesystem::path output_;
     std::filesystem::path work_;  // empty once moved from
+    int lock_ = -1;               // holds the directory's advisory lock while the run lives
 };
 
 }  // namespace kvtprice

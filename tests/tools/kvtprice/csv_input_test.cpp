@@ -302,42 +302,60 @@ TEST_F(KvtpriceCsv, InputThatDoesNotReadLeavesTheOldPriceFile) {
 }
 
 // Ctrl+C while standard input is still coming: no price file, no work directory, status 130.
+// A run killed outright leaves its work directory, which the next run into that place removes.
 TEST_F(KvtpriceCsv, AnInterruptedStandardInputLeavesNothing) {
-    int in[2];
-    ASSERT_EQ(::pipe(in), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::dup2(in[0], 0);
+    for (const int signal : {SIGINT, SIGKILL}) {
+        SCOPED_TRACE(signal);
+        int in[2];
+        ASSERT_EQ(::pipe(in), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::dup2(in[0], 0);
+            ::close(in[1]);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            if (::chdir(root.c_str()) != 0) ::_exit(99);
+            ::execl(KVTPRICE_PROGRAM, "kvtprice", "convert", "--format", "delimited", "--period",
+                    "day", "--field", "date=1", "--output", "ibm.D01", "-",
+                    static_cast<char*>(nullptr));
+            ::_exit(98);
+        }
+        ::close(in[0]);
+        const std::string lines = "940103,1\n940104,2\n";
+        ASSERT_EQ(::write(in[1], lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+        // The work directory shows that standard input is being read.
+        auto work_dirs = [&] {
+            int n = 0;
+            for (const auto& entry : fs::directory_iterator(root))
+                n += entry.path().filename().string().rfind(".kvtprice-", 0) == 0;
+            return n;
+        };
+        for (int i = 0; i < 500 && work_dirs() == 0; ++i) ::usleep(10000);
+        ASSERT_EQ(work_dirs(), 1);
+        ::kill(pid, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ::close(in[1]);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        if (::chdir(root.c_str()) != 0) ::_exit(99);
-        ::execl(KVTPRICE_PROGRAM, "kvtprice", "convert", "--format", "delimited", "--period", "day",
-                "--field", "date=1", "--output", "ibm.D01", "-", static_cast<char*>(nullptr));
-        ::_exit(98);
+        EXPECT_FALSE(fs::exists(root / "ibm.D01"));
+        if (signal == SIGINT) {
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 130);
+            EXPECT_EQ(work_dirs(), 0);
+            continue;
+        }
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_EQ(work_dirs(), 1);
+        write_file(root / "in.csv", "940103,1.5\n");
+        const auto o =
+            run("convert --format delimited --period day --field date=1 --field close=2 "
+                "--output ibm.D01 -",
+                (root / "in.csv").string());
+        ASSERT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(work_dirs(), 0);
+        fs::remove(root / "ibm.D01");
     }
-    ::close(in[0]);
-    const std::string lines = "940103,1\n940104,2\n";
-    ASSERT_EQ(::write(in[1], lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
-    // The work directory shows that standard input is being read.
-    auto work_dirs = [&] {
-        int n = 0;
-        for (const auto& entry : fs::directory_iterator(root))
-            n += entry.path().filename().string().rfind(".kvtprice-", 0) == 0;
-        return n;
-    };
-    for (int i = 0; i < 500 && work_dirs() == 0; ++i) ::usleep(10000);
-    ASSERT_EQ(work_dirs(), 1);
-    ::kill(pid, SIGINT);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ::close(in[1]);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 130);
-    EXPECT_FALSE(fs::exists(root / "ibm.D01"));
-    EXPECT_EQ(work_dirs(), 0);
 }
 
 TEST_F(KvtpriceCsv, UsageErrors) {
