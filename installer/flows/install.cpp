@@ -56,12 +56,13 @@ void end_wait() {
     ReleaseCapture();
 }
 
-// Stage 5: the chosen feed's library from the last disk into the Windows directory.
+// Stage 5: the chosen feed's library from the last disk into the Windows directory. The
+// library takes the place of an older one only when it is whole.
 int copy_feed_library(DiskUi& ui) {
     ProSetText(file_line, "Copying Communications DLL");
     const std::string source = sourcedrive + "\\" + feed_library(settings.feed);
     OFSTRUCT of;
-    HFILE from = OpenFile(source.c_str(), &of, OF_READ);
+    HFILE from = OpenFile(source.c_str(), &of, OF_READ | OF_NO_LINKS);
     if (from == HFILE_ERROR) {
         show_message(copy_error_text(source));
         end_wait();
@@ -69,23 +70,31 @@ int copy_feed_library(DiskUi& ui) {
     }
     const std::string target = format_windows("%s\\feedsig.dll", settings.dirArray[0]);
     OFSTRUCT tf;
-    if (OpenFile(target.c_str(), &tf, OF_EXIST) != HFILE_ERROR)
-        OpenFile(target.c_str(), &tf, OF_DELETE);
-    HFILE to = OpenFile(target.c_str(), &tf, OF_CREATE | OF_WRITE);
-    FileCopyResult copied = FileCopyResult::write_failed;
+    HFILE to = open_replacement(target.c_str(), &tf, copy_permissions(target));
+    FileCopyResult copied = FileCopyResult::failed;
     if (to != HFILE_ERROR) {
         copied = file_copy(from, to, ui);
-        _lclose(to);
+        if (copied == FileCopyResult::copied && !commit_replacement(to))
+            copied = FileCopyResult::failed;
+        else if (copied != FileCopyResult::copied)
+            _lclose(to);
     }
     _lclose(from);
     if (copied == FileCopyResult::copied) return 1;
     // A driver cut short would pass the verification and fail only when the feed starts.
-    OpenFile(target.c_str(), &tf, OF_DELETE);
     if (copied == FileCopyResult::no_memory) {
         end_wait();
         return 0;
     }
     show_message(copy_error_text(source));
+    end_wait();
+    return -1;
+}
+
+// A run that can't go on for a directory or for files that could not be copied: the user has
+// been told which; the progress dialog goes, and the cursor and the mouse are given back.
+int end_incomplete() {
+    ProClose();
     end_wait();
     return -1;
 }
@@ -129,6 +138,7 @@ int do_install() {
     ProgressDiskUi ui(frmHandle, hHourCursor, hSaveCursor,
                       [](const std::string& text) { show_message(text); });
     bool progress_open = false;
+    CopyReport report;
     for (int disk = 1; disk <= totdisks; ++disk) {
         DiskAnswer answer;
         while ((answer = ask_for_disk("Install Program Disk %d From Drive:", disk, false)) ==
@@ -141,8 +151,14 @@ int do_install() {
         }
         const int result =
             copy_disk(sourcedrive, disk, install_rows, static_cast<unsigned>(filesOnDisk[disk]),
-                      settings.installed != 0, settings.dirArray, ui);
+                      settings.installed != 0, settings.dirArray, ui, report);
+        if (result == -1) return end_incomplete();
         if (result != 1) return result;
+    }
+    // An installation some of whose files are missing is not recorded as one.
+    if (!report.failed.empty()) {
+        show_message(failed_files_text("Installation Not Complete -", report.failed));
+        return end_incomplete();
     }
 
     // Stage 5.
@@ -154,11 +170,14 @@ int do_install() {
 
     // Stage 7.
     if (ddeflag) {
-        if (!create_program_group(group_items(settings.dirArray[1], first_install, ini_kept))) {
+        const GroupResult group =
+            create_program_group(group_items(settings.dirArray[1], first_install, ini_kept));
+        if (!group.created) {
             show_message("Installation Complete - Unable to Create Group");
             end_wait();
             return 0;
         }
+        if (!group.failed_items.empty()) show_message(group_items_error_text(group.failed_items));
     }
 
     // Stage 8.

@@ -83,6 +83,44 @@ HFILE register_descriptor(int fd) {
     return handle;
 }
 
+// Opens the regular file `host` for reading through no symbolic link below the drive's root
+// `root`: each directory on the way and the file itself must be what they are named. -1 (errno
+// ELOOP for a link, EINVAL for something other than a regular file) otherwise.
+int open_without_links(const fs::path& root, const fs::path& host) {
+    const fs::path inside = host.lexically_relative(root);
+    int dir = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return -1;
+    std::vector<fs::path> parts(inside.begin(), inside.end());
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        int next = ::openat(dir, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        int err = errno;
+        ::close(dir);
+        if (next < 0) {
+            errno = err == ENOTDIR ? ELOOP : err;  // a link to a directory is no directory here
+            return -1;
+        }
+        dir = next;
+    }
+    // Non-blocking, so that a FIFO under the name cannot hold the open.
+    int fd = parts.empty() ? -1
+                           : ::openat(dir, parts.back().c_str(),
+                                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int err = errno;
+    ::close(dir);
+    if (fd < 0) {
+        errno = err;
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 int descriptor(HFILE file) {
     auto& files = machine().open_files;
     auto it = files.find(file);
@@ -148,7 +186,17 @@ HFILE OpenFile(const char* name, OFSTRUCT* of, UINT mode) {
                     fs::is_directory(*host, ec) ? dos_error::access_denied : dos_error::file_not_found);
         return HFILE_ERROR;
     }
-    int fd = ::open(host->c_str(), flags, 0666);
+    int fd = -1;
+    if ((mode & OF_NO_LINKS) && !(mode & OF_CREATE)) {
+        auto root = detail::drive_root_unchecked(static_cast<char>('A' + full->drive));
+        fd = root ? open_without_links(*root, *host) : -1;
+        if (fd < 0 && (errno == ELOOP || errno == EINVAL)) {
+            fill_struct(of, *full, dos_error::access_denied);
+            return HFILE_ERROR;
+        }
+    } else {
+        fd = ::open(host->c_str(), flags, 0666);
+    }
     if (fd < 0) {
         // A file that cannot be made because its directory is missing is a path problem.
         WORD error = (errno == ENOENT && (mode & OF_CREATE)) ? dos_error::path_not_found
@@ -170,9 +218,36 @@ HFILE _lcreat(const char* name, int) {
     return OpenFile(name, &of, OF_CREATE | OF_READWRITE);
 }
 
+namespace detail {
+long readable_before_damage(int fd, long count) {
+    long& at = machine().fail_read_at;
+    if (at < 0) return count;
+    const off_t pos = ::lseek(fd, 0, SEEK_CUR);
+    if (pos < 0 || pos + count <= at) return count;
+    if (pos < at) return at - pos;
+    at = -1;
+    return -1;
+}
+}  // namespace detail
+
+namespace testing {
+void fail_read_at(long offset) { machine().fail_read_at = offset; }
+}  // namespace testing
+
 UINT _lread(HFILE file, void* buffer, UINT count) {
     int fd = descriptor(file);
     if (fd < 0 || (!buffer && count)) return static_cast<UINT>(HFILE_ERROR);
+    if (machine().fail_read_at >= 0) {
+        const long allowed = detail::readable_before_damage(fd, count);
+        if (allowed < 0) return static_cast<UINT>(HFILE_ERROR);
+        if (allowed < static_cast<long>(count)) {
+            // The bytes before the damage arrive; the read after them meets it.
+            UINT got = _lread(file, buffer, static_cast<UINT>(allowed));
+            if (got != static_cast<UINT>(allowed)) return got;
+            detail::readable_before_damage(fd, 1);
+            return static_cast<UINT>(HFILE_ERROR);
+        }
+    }
     auto* out = static_cast<char*>(buffer);
     UINT done = 0;
     while (done < count) {
@@ -215,6 +290,7 @@ HFILE _lclose(HFILE file) {
     auto& files = machine().open_files;
     auto it = files.find(file);
     if (it == files.end()) return HFILE_ERROR;
+    detail::drop_replacement(file);  // a replacement closed without its commit is not wanted
     int rc = ::close(it->second);
     files.erase(it);
     return rc == 0 ? 0 : HFILE_ERROR;

@@ -24,6 +24,14 @@ struct MachineState {
     std::string program_dir;
     std::vector<std::string> search_path;
     std::map<HFILE, int> open_files;  // handle -> host descriptor
+    // Open replacements (handles also in open_files): where each is written and what it replaces.
+    struct Replacement {
+        std::filesystem::path temporary;
+        std::filesystem::path target;
+    };
+    std::map<HFILE, Replacement> replacements;
+    std::vector<std::string> swept_directories;  // temporaries of killed runs removed here
+    long fail_read_at = -1;  // testing::fail_read_at: where the next read fails
     HFILE next_handle = 5;            // 0 to 4 are the DOS standard handles
     int beeps = 0;
 };
@@ -49,6 +57,13 @@ struct HostResolution {
 
 // host_path, telling what it found; nothing for a drive whose directory is missing.
 std::optional<HostResolution> resolve_host(const DosPath& path);
+
+// How many of `count` bytes a read at the position of `fd` may take before the damage that
+// testing::fail_read_at set up; -1 when the read is to fail at once (the damage is then used up).
+long readable_before_damage(int fd, long count);
+
+// Removes the temporary of an open replacement and forgets it (its descriptor stays open).
+void drop_replacement(HFILE file);
 
 // Upper-cases ASCII letters only: DOS names compare that way.
 std::string upper(std::string_view text);

@@ -126,6 +126,9 @@ constexpr UINT OF_CREATE = 0x1000;
 constexpr UINT OF_PROMPT = 0x2000;
 constexpr UINT OF_EXIST = 0x4000;
 constexpr UINT OF_REOPEN = 0x8000;
+// Ours: with OF_READ, refuse a name that is a symbolic link or is reached through one below its
+// drive's root (files that come from outside, such as a disk unpacked from an archive).
+constexpr UINT OF_NO_LINKS = 0x0004;
 
 struct OFSTRUCT {
     BYTE cBytes = sizeof(OFSTRUCT);
@@ -147,6 +150,28 @@ HFILE _lclose(HFILE file);                                 // 0, or HFILE_ERROR
 long _filelength(HFILE file);                               // length of an open file, or -1
 HFILE _lcreat(const char* name, int attributes);
 
+// Moves at most `count` bytes from the position of `from` to the position of `to` inside the
+// host kernel (copy_file_range), advancing both. The bytes moved; 0 when nothing was moved,
+// because `from` is at its end or because the host cannot copy between these two files, so the
+// caller copies the rest through a buffer; HFILE_ERROR when reading or writing failed.
+long copy_file_bytes(HFILE from, HFILE to, long count);
+
+// ---- Replacing a file whole ----------------------------------------------------------------
+// A file that must never stand half-written under its name is written as a replacement: a
+// hidden temporary file (".NAME.kvt-XXXXXX") in the target's directory that takes the target's
+// name only when commit_replacement renames it there. Until then the old file, if any, stays as
+// it was. A replacement closed with _lclose instead is removed. Temporaries left behind by a
+// process that was killed are removed by the next replacement opened in their directory.
+
+// Opens a replacement for `name` for writing, its permission bits exactly `permissions` (0644
+// for a data file, 0755 for a program, 0600 for a private one). HFILE_ERROR (with nErrCode)
+// when the directory is missing or cannot be written, or a directory holds the name.
+HFILE open_replacement(const char* name, OFSTRUCT* of, unsigned permissions = 0644);
+// Closes the replacement and renames it over its target (a link there is replaced, not written
+// through). False when its data could not be written out or the rename failed: the temporary is
+// then removed and the target is as it was.
+bool commit_replacement(HFILE file);
+
 // ---- Global memory -------------------------------------------------------------------------
 
 constexpr UINT GMEM_FIXED = 0x0000;
@@ -166,6 +191,9 @@ namespace testing {
 void fail_next_global_allocs(int count = 1);
 // How many global blocks are allocated now (tests check that an operation releases its block).
 int live_global_blocks();
+// Makes the next read (_lread or copy_file_bytes) that would pass byte `offset` of its file fail
+// there with an I/O error, as a damaged disk does; the bytes before it are read.
+void fail_read_at(long offset);
 }  // namespace testing
 
 // ---- Profiles ------------------------------------------------------------------------------

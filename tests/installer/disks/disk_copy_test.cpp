@@ -81,6 +81,7 @@ TEST_F(Copy, ProgressOfADiskInOrder) {
         "text 4003 " + copying("A:\\NEXT.DAT"),
         "delta 1",
         "end wait",
+        "message Disk 1: 1 File Could Not Be Copied: A:\\MISSING.EXE",
         "range 7",
         "pos 0",
     };
@@ -161,10 +162,11 @@ TEST(ListNameSafety, RelativeNamesInsideTheDirectoryPass) {
 TEST_F(Copy, SourcesThatCannotBeReadFailAndTheRunGoesOn) {
     on_disk("KVT.LS1", "GONE.EXE\r\nADIR\r\nDAMAGED.EXE\r\nLAST.EXE\r\n");
     fs::create_directories(a_ / "ADIR");
-    // Reading this file fails with an I/O error, as a damaged disk does.
-    fs::create_symlink("/proc/self/mem", a_ / "DAMAGED.EXE");
+    on_disk("DAMAGED.EXE", pattern(3 * copy_buffer_size));
     on_disk("LAST.EXE", pattern(40000));
     write_file(installed("VORTANE/DAMAGED.EXE"), "an older copy");
+    // Reading fails with an I/O error in the middle of the file, as a damaged disk does.
+    kvt::testing::fail_read_at(copy_buffer_size + 10);
 
     EXPECT_EQ(copy(1, 4), 1);
     EXPECT_EQ(ui_.texts(file_line),
@@ -172,8 +174,12 @@ TEST_F(Copy, SourcesThatCannotBeReadFailAndTheRunGoesOn) {
                                         copying("A:\\DAMAGED.EXE"), error("A:\\DAMAGED.EXE"),
                                         copying("A:\\LAST.EXE")}));
     EXPECT_EQ(ui_.count("delta 1"), 1);
-    EXPECT_FALSE(fs::exists(installed("VORTANE/DAMAGED.EXE"))) << "no partial copy is left";
+    EXPECT_EQ(read_file(installed("VORTANE/DAMAGED.EXE")), "an older copy")
+        << "the old file stays when the new one can't be read whole";
     EXPECT_FALSE(fs::exists(installed("VORTANE/ADIR")));
+    EXPECT_EQ(ui_.count("message Disk 1: 3 Files Could Not Be Copied: A:\\GONE.EXE, A:\\ADIR, "
+                        "A:\\DAMAGED.EXE"),
+              1);
     EXPECT_EQ(read_file(installed("VORTANE/LAST.EXE")), pattern(40000));
     EXPECT_EQ(kvt::testing::live_global_blocks(), 0);
 }
@@ -217,7 +223,8 @@ TEST_F(Copy, DestinationsThatCannotBeWrittenFailAndTheRunGoesOn) {
                                         copying("A:\\BUSY.EXE"), error("A:\\BUSY.EXE"),
                                         copying("A:\\LAST.EXE")}));
     EXPECT_EQ(ui_.count("delta 1"), 1);
-    EXPECT_FALSE(fs::exists(installed("VORTANE/FULL.EXE"))) << "the partial destination is removed";
+    EXPECT_EQ(read_file(installed("VORTANE/FULL.EXE")), "an older copy")
+        << "the old file stays when the new one does not fit";
     EXPECT_TRUE(fs::is_directory(installed("VORTANE/BUSY.EXE")));
     EXPECT_EQ(read_file(installed("VORTANE/LAST.EXE")), "last");
 }
@@ -285,8 +292,9 @@ TEST_F(Copy, ADirectoryThatCannotBeMadeEndsTheDisk) {
     EXPECT_TRUE(fs::exists(installed("VORTANE/A.EXE")));
     EXPECT_FALSE(fs::exists(installed("NOPE")));
     EXPECT_FALSE(fs::exists(installed("BIN"))) << "later rows are not touched";
-    ASSERT_FALSE(ui_.calls.empty());
-    EXPECT_EQ(ui_.calls.back(), "end wait");
+    ASSERT_GE(ui_.calls.size(), 2u);
+    EXPECT_EQ(ui_.calls[ui_.calls.size() - 2], "end wait");
+    EXPECT_EQ(ui_.calls.back(), "message Cannot Create Directory C:\\NOPE\\DATA");
     EXPECT_EQ(ui_.count("begin wait"), 1);
 }
 

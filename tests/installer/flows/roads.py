@@ -359,12 +359,16 @@ expect cursor IDC_ARROW
 
 
 def target_cannot_be_made(m):
-    # Data under a directory that does not exist: the disk ends there, without a word.
+    # Data under a directory that does not exist: the disk ends there, and the user is told
+    # which directory could not be made; the installation ends with nothing recorded.
     lines = m.run(settings_script(dircheck="type 102 D:\\NOPE\\DATA\n") + BEGIN +
-                  disk_script(1, "@DISKS@/disk1") + """expect dialog 400
+                  disk_script(1, "@DISKS@/disk1") + """expect message Cannot Create Directory D:\\NOPE\\DATA
+answer ok
 expect cursor IDC_ARROW
+expect enabled 200
 """ + EXIT)
-    check(not any(l.startswith("message") for l in lines), "a message: %s" % lines)
+    check([l for l in lines if l.startswith("message")] ==
+          ["message Cannot Create Directory D:\\NOPE\\DATA"], "messages: %s" % lines)
     check(os.path.exists(os.path.join(m.d, "VORTANE", "VORTANE.EXE")), "row 1 not copied")
     check(not os.path.exists(os.path.join(m.d, "NOPE")), "made a directory it should not")
     check(not os.path.exists(os.path.join(m.d, "VORTANE", "SYS")), "later rows were made")

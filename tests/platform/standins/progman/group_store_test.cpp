@@ -55,7 +55,8 @@ class GroupStoreTest : public ::testing::Test {
 TEST_F(GroupStoreTest, AGroupIsASubmenuListingItsEntries) {
     GroupStore store = desktop.store();
     ASSERT_TRUE(store.create_group("Vortane")) << store.last_error();
-    ASSERT_TRUE(store.add_item("Vortane", R"(D:\VORTANE\VORTANE.EXE)", "Vortane Charts"));
+    ASSERT_TRUE(store.add_item("Vortane", R"(D:\VORTANE\VORTANE.EXE)", "Vortane Charts"))
+        << store.last_error();
     ASSERT_TRUE(store.add_item("Vortane", R"(D:\VORTANE\ORBANEX.EXE)", "Data Manager"));
 
     EXPECT_EQ(desktop.files(), (std::vector<std::string>{
@@ -129,14 +130,35 @@ TEST_F(GroupStoreTest, EachExecLineStartsTheItemsProgram) {
     }
 }
 
-TEST_F(GroupStoreTest, OurProgramNotFoundIsNamedForPathAtLaunch) {
-    GroupStore store = desktop.store();
-    ASSERT_TRUE(store.add_item("G", R"(C:\KVTSETUP.EXE)", "Setup"));
-    ASSERT_TRUE(store.add_item("G", R"(C:\OTHER.EXE)", "Other"));
-    EXPECT_EQ(key_value(store.item_file("G", "Setup"), "Exec"), "kvtsetup");
+TEST_F(GroupStoreTest, EntriesStartProgramsByAbsolutePathOrAreNotMade) {
+    const std::string bin = desktop.bin().string();
+    // A relative directory on the search path is where the installer happened to start, not
+    // where the desktop will run the entry: it is never searched.
+    fs::path elsewhere = desktop.root() / "elsewhere";
+    fs::create_directories(elsewhere);
+    std::ofstream(elsewhere / "orbanex") << "#!/bin/sh\n";
+    fs::permissions(elsewhere / "orbanex", fs::perms::owner_all);
+    GroupStore store(desktop.paths(), ProgramFinder({".", "", desktop.bin()}));
+    const fs::path saved = fs::current_path();
+    fs::current_path(elsewhere);
+    EXPECT_TRUE(store.add_item("G", R"(D:\MY DIR\ORBANEX.EXE)", "Data Manager")) << store.last_error();
+    EXPECT_TRUE(store.add_item("G", R"(C:\A)B\KVTSETUP.EXE)", "Setup")) << store.last_error();
+    EXPECT_TRUE(store.add_item("G", R"(C:\A,B\OTHER.EXE)", "Other")) << store.last_error();
+    fs::current_path(saved);
+    EXPECT_EQ(key_value(store.item_file("G", "Data Manager"), "Exec"), bin + "/orbanex");
+    EXPECT_EQ(key_value(store.item_file("G", "Setup"), "Exec"), bin + "/kvtsetup");
     EXPECT_EQ(key_value(store.item_file("G", "Other"), "Exec"),
-              R"(kvt-unsupported "C:\\\\OTHER.EXE")");
+              bin + R"(/kvt-unsupported "C:\\\\A,B\\\\OTHER.EXE")");
     expect_all_valid(desktop);
+
+    // Not found at all: the item is refused, saying what is missing, and nothing is written.
+    for (const char* program : {"orbanex", "kvt-unsupported"}) {
+        fs::remove(desktop.bin() / program);
+        const std::string line = std::string(program) == "orbanex" ? R"(C:\ORBANEX.EXE)" : R"(C:\X.EXE)";
+        EXPECT_FALSE(store.add_item("G", line, "Missing")) << program;
+        EXPECT_NE(store.last_error().find(program), std::string::npos) << store.last_error();
+        EXPECT_FALSE(fs::exists(store.item_file("G", "Missing")));
+    }
 }
 
 TEST_F(GroupStoreTest, NamesFromDisksMakeValidEntriesInsideTheDesktop) {
@@ -186,9 +208,9 @@ TEST_F(GroupStoreTest, TheSameTitleReplacesAndGroupsStayApart) {
               "\n      kvt-vortane--charts.desktop\n    ");
     EXPECT_EQ(key_value(store.item_file("Vortane", "Charts"), "Name"), "CHARTS");
     EXPECT_EQ(key_value(store.item_file("Vortane", "Charts"), "Exec"),
-              R"(kvt-unsupported "C:\\\\C.EXE")");
+              desktop.bin().string() + R"(/kvt-unsupported "C:\\\\C.EXE")");
     EXPECT_EQ(key_value(store.item_file("Vor", "Charts"), "Exec"),
-              R"(kvt-unsupported "C:\\\\A.EXE")");
+              desktop.bin().string() + R"(/kvt-unsupported "C:\\\\A.EXE")");
 }
 
 TEST_F(GroupStoreTest, AnItemWithoutATitleTakesItsProgramsName) {
