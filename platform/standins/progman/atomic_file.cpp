@@ -21,17 +21,18 @@ bool fail(std::string* error, const std::string& what, int err) {
     return false;
 }
 
-// The temporaries of `path` that a killed writer left: ".NAME.XXXXXX" beside it that no living
-// writer holds locked. `own` is the temporary of the write under way.
+// Removes the temporaries that killed writers left beside `path`: ".kvt-*.XXXXXX" (the names
+// of our files start with "kvt-") that no living writer holds locked. `own` is the temporary
+// of the write under way.
 void remove_stale_temporaries(const fs::path& path, const std::string& own) {
-    const std::string prefix = "." + path.filename().string() + ".";
     const std::string own_name = fs::path(own).filename().string();
     DIR* dir = ::opendir(path.parent_path().c_str());
     if (!dir) return;
     const int dir_fd = ::dirfd(dir);
     while (dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name.size() != prefix.size() + 6 || !name.starts_with(prefix) || name == own_name)
+        if (!name.starts_with(".kvt-") || name.size() < 13 || name[name.size() - 7] != '.' ||
+            name == own_name)
             continue;
         int fd = ::openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;

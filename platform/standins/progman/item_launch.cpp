@@ -128,7 +128,9 @@ std::optional<ItemLaunch> launch_for(std::string_view command_line, const Progra
         launch.terminal = true;
         if (!kvt_home.empty()) {
             std::error_code ec;
-            launch.argv = {"env", "KVT_HOME=" + fs::absolute(kvt_home, ec).string()};
+            const auto env = finder.find("env");
+            launch.argv = {env ? env->string() : "/usr/bin/env",
+                           "KVT_HOME=" + fs::absolute(kvt_home, ec).string()};
         }
         // Our programs take no command-line options, so whatever followed is left out.
         launch.argv.push_back(found->string());
