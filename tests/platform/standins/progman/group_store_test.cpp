@@ -1,11 +1,13 @@
 // The group store against the desktop's own tools: desktop-file-validate for every entry,
 // xmllint for the menus, and gio (GLib's desktop-entry launcher) to run each Exec line.
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include "desktop_fixture.h"
 #include "progman/atomic_file.h"
 #include "progman/desktop_text.h"
+#include "progman/progman_commands.h"
 
 namespace {
 
@@ -273,6 +275,42 @@ TEST(AtomicFile, ReplacesByRenamingANewFileIntoPlace) {
     int count = 0;
     for (const auto& e : fs::directory_iterator(file.parent_path())) count += e.exists();
     EXPECT_EQ(count, 1);  // no temporary file left
+}
+
+TEST(AtomicFile, TemporariesOfKilledWritersGoAtTheNextWrite) {
+    TempDesktop d;
+    const fs::path dir = d.root() / "menus";
+    fs::create_directories(dir);
+    const fs::path killed = dir / ".kvt-vortane.menu.Ab12Cd";  // a writer killed mid-write
+    const fs::path other_killed = dir / ".kvt-tools.menu.Xy34Zw";
+    const fs::path writing = dir / ".kvt-vortane.menu.Qq56Rr";  // a writer at work this moment
+    const fs::path not_ours = dir / ".other.menu.Ab12Cd";
+    for (const auto& p : {killed, other_killed, writing, not_ours}) std::ofstream(p) << "torn";
+    const int holder = ::open(writing.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+
+    ASSERT_TRUE(write_file_atomically(dir / "kvt-vortane.menu", "menu\n"));
+    ::close(holder);
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_FALSE(fs::exists(other_killed));
+    EXPECT_TRUE(fs::exists(writing));
+    EXPECT_TRUE(fs::exists(not_ours));
+    EXPECT_EQ(read_text(dir / "kvt-vortane.menu"), "menu\n");
+}
+
+// The menu is written after the entries it names, once the client is done.
+TEST(ProgmanMenu, WrittenLastOnceTheClientIsDone) {
+    TempDesktop d;
+    GroupStore store = d.store();
+    {
+        ProgmanCommands commands(store);
+        ASSERT_TRUE(commands.execute("[creategroup(\"G\")]").accepted);
+        ASSERT_TRUE(commands.execute("[additem(\"C:\\A,B\\X.EXE\",\"X\",,0)]").accepted);
+        EXPECT_TRUE(fs::exists(store.item_file("G", "X")));
+        EXPECT_FALSE(fs::exists(store.menu_file("G"))) << "the menu came before the client was done";
+        ASSERT_TRUE(commands.execute("[ExitProgman(1)]").accepted);
+        EXPECT_EQ(menu_query(store.menu_file("G"), "count(/Menu/Menu/Include/Filename)"), "1");
+    }
 }
 
 }  // namespace
