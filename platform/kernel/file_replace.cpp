@@ -89,7 +89,8 @@ void drop_replacement(HFILE file) {
     auto& replacements = machine().replacements;
     auto it = replacements.find(file);
     if (it == replacements.end()) return;
-    if (::unlink(it->second.temporary.c_str()) == 0) note_directory_entry(it->second.temporary, false);
+    ::unlink(it->second.temporary.c_str());
+    note_directory_entry(it->second.temporary, false);
     replacements.erase(it);
 }
 }  // namespace detail
@@ -124,7 +125,7 @@ HFILE open_replacement(const char* name, OFSTRUCT* of, unsigned permissions) {
         ::unlink(temporary.c_str());
         return fail(dos_error::access_denied);
     }
-    detail::note_directory_entry(temporary, true);
+    // The directory's name cache learns of the temporary when it goes, at the commit.
     auto& m = machine();
     HFILE handle = m.next_handle++;
     m.open_files.emplace(handle, fd);
@@ -155,9 +156,9 @@ bool commit_replacement(HFILE file) {
     m.open_files.erase(open);
     bool renamed = closed && ::rename(replacement.temporary.c_str(), replacement.target.c_str()) == 0;
     if (renamed) {
-        detail::note_directory_entry(replacement.temporary, false);
         detail::note_directory_entry(replacement.target, true);
-    } else if (::unlink(replacement.temporary.c_str()) == 0) {
+    } else {
+        ::unlink(replacement.temporary.c_str());
         detail::note_directory_entry(replacement.temporary, false);
     }
     if (lock >= 0) ::close(lock);

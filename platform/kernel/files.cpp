@@ -88,36 +88,40 @@ HFILE register_descriptor(int fd) {
 // ELOOP for a link, EINVAL for something other than a regular file) otherwise.
 int open_without_links(const fs::path& root, const fs::path& host) {
     const fs::path inside = host.lexically_relative(root);
-    int dir = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return -1;
     std::vector<fs::path> parts(inside.begin(), inside.end());
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-        int next = ::openat(dir, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        int err = errno;
-        ::close(dir);
-        if (next < 0) {
-            errno = err == ENOTDIR ? ELOOP : err;  // a link to a directory is no directory here
-            return -1;
-        }
-        dir = next;
-    }
-    // Non-blocking, so that a FIFO under the name cannot hold the open.
-    int fd = parts.empty() ? -1
-                           : ::openat(dir, parts.back().c_str(),
-                                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    int err = errno;
-    ::close(dir);
-    if (fd < 0) {
-        errno = err;
+    if (parts.empty()) {
+        errno = EINVAL;
         return -1;
     }
+    // Non-blocking, so that a FIFO under the name cannot hold the open; reads of a regular file
+    // are not changed by it.
+    constexpr int file_flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = -1;
+    if (parts.size() == 1) {
+        fd = ::open(host.c_str(), file_flags);  // the root itself may be a link: the drive
+    } else {
+        int dir = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        for (std::size_t i = 0; dir >= 0 && i + 1 < parts.size(); ++i) {
+            int next = ::openat(dir, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            int err = errno;
+            ::close(dir);
+            // A link to a directory is no directory here.
+            errno = next < 0 && err == ENOTDIR ? ELOOP : err;
+            dir = next;
+        }
+        if (dir < 0) return -1;
+        fd = ::openat(dir, parts.back().c_str(), file_flags);
+        int err = errno;
+        ::close(dir);
+        errno = err;
+    }
+    if (fd < 0) return -1;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         errno = EINVAL;
         return -1;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 
