@@ -1,7 +1,16 @@
-# Warnings are errors everywhere in our own code.
-add_compile_options(-Wall -Wextra -Werror)
+# Our presets and CI build with KVT_WERROR on, so a new warning stops us; a packager's build with
+# another compiler release must not break on that release's new warnings, so the default is off.
+add_compile_options(-Wall -Wextra)
+if(KVT_WERROR)
+  add_compile_options(-Werror)
+endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(-Wno-stringop-truncation)
+  # GCC 12 at -O3 reports overlapping copies inside std::string concatenation that cannot
+  # happen (its bug 105329); later releases no longer do.
+  if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    add_compile_options(-Wno-restrict)
+  endif()
 endif()
 
 if(KVT_SANITIZE)
@@ -40,7 +49,7 @@ function(kvt_test name)
                        PROPERTIES ENVIRONMENT "KVT_UI=headless" RUN_SERIAL ${serial})
 endfunction()
 
-# kvt_fuzzer(NAME SOURCE LIBS...): a libFuzzer target; fuzz/run.sh runs each for a fixed time.
+# kvt_fuzzer(NAME SOURCE LIBS...): a libFuzzer target; scripts/fuzz.sh runs each for a fixed time.
 function(kvt_fuzzer name source)
   add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE ${ARGN})

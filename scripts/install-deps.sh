@@ -1,9 +1,20 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need (listed in deps.txt beside this file).
-# As root it installs what is missing; otherwise it says in one line what to run.
+# Installs the Debian packages of the lists named (run, test; beside this file as deps-run.txt,
+# deps-test.txt); with no name, of every list. As root it installs what is missing; otherwise
+# it says in one line what to run.
+#
+#   bash scripts/install-deps.sh run        what building and running the programs needs
+#   bash scripts/install-deps.sh run test   and what the tests need
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-mapfile -t packages < <(grep -v '^#' "$here/deps.txt" | grep -v '^$')
+lists=("$@")
+[ ${#lists[@]} -eq 0 ] && lists=(run test)
+packages=()
+for list in "${lists[@]}"; do
+  file="$here/deps-$list.txt"
+  [ -f "$file" ] || { echo "install-deps.sh: no list $file" >&2; exit 2; }
+  mapfile -t -O "${#packages[@]}" packages < <(grep -v '^#' "$file" | grep -v '^$')
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Builds the programs and runs the main job on the default machine: writes the sample price data
+# Builds the programs (no tests, no benchmarks) and runs the main job on the default machine: writes the sample price data
 # into the machine's data directory (C:\VORTANE\DATA), converts the delimited daily file, the
 # fixed-record minute file and the Computrac items with kvtprice, and shows the price files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)"
+bash scripts/install-deps.sh run
+cmake --preset programs >/dev/null
+cmake --build --preset programs -j "$(nproc)"
 kvtprice=./build/tools/kvtprice/kvtprice
 
 # Makes the default machine if it is not there yet and tells where its data directory is.

@@ -3,7 +3,7 @@
 # fixed time. Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh run test
 jobs=$(nproc)
 
 echo "== build and test (default preset)"

@@ -36,13 +36,14 @@ ATOM Frame::register_icon_menu(HINSTANCE instance, ResName icon, ResName menu) {
 }
 
 Frame* Frame::create(HINSTANCE instance) {
-    std::unique_ptr<Frame> owned(new Frame);
-    Frame* frame = owned.get();
+    // The table owns the frame from the start, so no path can free it while it is in use.
+    const WORD number = frames().add(std::unique_ptr<Frame>(new Frame));
+    Frame* frame = frames().find(number);
+    frame->number_ = number;
     frame->hwnd_ = CreateWindow(class_name, "", frame_style, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, 0,
                                 0, instance, nullptr);
     GetClientRect(frame->hwnd_, &frame->client_);
     frame->dependents_.reserve(10);
-    frame->number_ = frames().add(std::move(owned));
     SetWindowWord(frame->hwnd_, 0, frame->number_);
     SetWindowWord(frame->hwnd_, 2, instance);
     SetWindowWord(frame->hwnd_, 4, frame->number_);  // the dependents list travels with its frame

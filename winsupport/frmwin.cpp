@@ -45,11 +45,12 @@ ATOM Frmwin::register_icon_menu(const char* class_name, ResName icon, ResName me
 }
 
 Frmwin* Frmwin::create(const char* class_name) {
-    std::unique_ptr<Frmwin> owned(new Frmwin);
-    Frmwin* frame = owned.get();
+    // The table owns the frame from the start, so no path can free it while it is in use.
+    const WORD number = frames().add(std::unique_ptr<Frmwin>(new Frmwin));
+    Frmwin* frame = frames().find(number);
+    frame->number_ = number;
     frame->hwnd_ = CreateWindow(class_name, "", frame_style, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, 0,
                                 0, program().instance, nullptr);
-    frame->number_ = frames().add(std::move(owned));
     SetWindowWord(frame->hwnd_, 0, frame->number_);
     GetClientRect(frame->hwnd_, &frame->client_);
     program().help_hook.SetHook();

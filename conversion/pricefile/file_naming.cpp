@@ -38,9 +38,28 @@ std::string_view bare_name(std::string_view name) {
     return cut == std::string_view::npos ? name : name.substr(cut + 1);
 }
 
+// Where to cut `base` to at most `limit` bytes without splitting a UTF-8 character: a cut that
+// falls inside a well-formed multi-byte sequence moves back to the sequence's first byte.
+// Bytes that are not UTF-8 (a Windows code page) are cut where the limit falls.
+std::size_t character_cut(std::string_view base, std::size_t limit) {
+    if (base.size() <= limit) return base.size();
+    auto continuation = [&](std::size_t i) {
+        return (static_cast<unsigned char>(base[i]) & 0xC0) == 0x80;
+    };
+    std::size_t lead = limit;
+    while (lead > 0 && limit - lead < 3 && continuation(lead)) --lead;
+    const unsigned char first = static_cast<unsigned char>(base[lead]);
+    const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    if (lead == limit || length == 1 || lead + length <= limit) return limit;
+    for (std::size_t i = lead + 1; i < lead + length; ++i)
+        if (i >= base.size() || !continuation(i)) return limit;
+    return lead;
+}
+
 std::string output_file_name(std::string_view input_name, PeriodKind kind, std::uint16_t period) {
     std::string_view name = bare_name(input_name);
-    std::string out(name.substr(0, std::min(name.find('.'), std::size_t{8})));
+    name = name.substr(0, name.find('.'));
+    std::string out(name.substr(0, character_cut(name, 8)));
     out.resize(8, '_');
     out += '.';
     out += kind_letter(kind);

@@ -34,28 +34,12 @@ bool is_our_temporary(std::string_view name) {
     return true;
 }
 
-// A replacement's writer holds a lock on its temporary for as long as it lives, so a temporary
-// that can be locked belongs to a process that is gone.
+// The first replacement made in a directory in this run clears what killed runs left there.
 void sweep_killed_temporaries(const fs::path& dir) {
     auto& swept = machine().swept_directories;
     if (std::find(swept.begin(), swept.end(), dir.string()) != swept.end()) return;
     swept.push_back(dir.string());
-    DIR* listing = ::opendir(dir.c_str());
-    if (!listing) return;
-    const int dir_fd = ::dirfd(listing);
-    std::vector<std::string> stale;
-    while (dirent* entry = ::readdir(listing)) {
-        if (!is_our_temporary(entry->d_name)) continue;
-        int fd = ::openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::unlinkat(dir_fd, entry->d_name, 0) == 0)
-            stale.emplace_back(entry->d_name);
-        ::close(fd);
-    }
-    ::closedir(listing);
-    for (const auto& name : stale) detail::note_directory_entry(dir / name, false);
+    detail::remove_killed_replacements(dir);
 }
 
 bool same_file(const struct stat& a, const struct stat& b) {
@@ -85,6 +69,27 @@ int make_temporary(const fs::path& target, std::string& temporary) {
 }  // namespace
 
 namespace detail {
+// A replacement's writer holds a lock on its temporary for as long as it lives, so a temporary
+// that can be locked belongs to a process that is gone.
+void remove_killed_replacements(const fs::path& dir) {
+    DIR* listing = ::opendir(dir.c_str());
+    if (!listing) return;
+    const int dir_fd = ::dirfd(listing);
+    std::vector<std::string> stale;
+    while (dirent* entry = ::readdir(listing)) {
+        if (!is_our_temporary(entry->d_name)) continue;
+        int fd = ::openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::unlinkat(dir_fd, entry->d_name, 0) == 0)
+            stale.emplace_back(entry->d_name);
+        ::close(fd);
+    }
+    ::closedir(listing);
+    for (const auto& name : stale) detail::note_directory_entry(dir / name, false);
+}
+
 void drop_replacement(HFILE file) {
     auto& replacements = machine().replacements;
     auto it = replacements.find(file);

@@ -62,6 +62,10 @@ std::optional<HostResolution> resolve_host(const DosPath& path);
 // testing::fail_read_at set up; -1 when the read is to fail at once (the damage is then used up).
 long readable_before_damage(int fd, long count);
 
+// Removes the temporaries of replacements in `dir` that killed processes left (those that no
+// living writer holds locked).
+void remove_killed_replacements(const std::filesystem::path& dir);
+
 // Removes the temporary of an open replacement and forgets it (its descriptor stays open).
 void drop_replacement(HFILE file);
 

@@ -35,14 +35,17 @@ std::optional<HelpSource> find_help_source(std::string_view file) {
         if (auto source = read_help_source(*here)) return source;
     }
     auto& v = viewer();
-    std::filesystem::path dir = v.directory_set ? v.directory : program_directory();
+    // Beside the program in a build tree; in share/kvt of the prefix it is installed to.
+    std::vector<std::filesystem::path> dirs = {v.directory_set ? v.directory : program_directory()};
+    if (!v.directory_set) dirs.push_back(dirs[0].parent_path() / "share" / "kvt");
     std::string name(file.substr(file.find_last_of("\\:") == std::string_view::npos
                                      ? 0
                                      : file.find_last_of("\\:") + 1));
     std::string lower = name;
     for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (const auto& candidate : {name, lower})
-        if (auto source = read_help_source(dir / candidate)) return source;
+    for (const auto& dir : dirs)
+        for (const auto& candidate : {name, lower})
+            if (auto source = read_help_source(dir / candidate)) return source;
     return std::nullopt;
 }
 

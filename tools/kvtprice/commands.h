@@ -24,6 +24,8 @@ struct ConvertOptions {
     std::string out_dir = ".";
     bool overwrite = false;
     bool keep = false;
+    bool dry_run = false;  // list input -> output, kind and period; write nothing
+    bool quiet = false;    // errors only
     std::vector<std::string> files;
 };
 int run_convert(const ConvertOptions& options);

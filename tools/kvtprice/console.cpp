@@ -10,7 +10,7 @@ namespace kvtprice {
 namespace {
 // Runs smaller than this finish before a bar would be worth reading.
 constexpr std::uint64_t progress_threshold = 4u << 20;
-constexpr int bar_width = 40;
+constexpr int bar_width = 30;  // the line stays within 80 columns
 }  // namespace
 
 Console::Console() : interactive_(::isatty(0) && ::isatty(2)) {}
@@ -27,6 +27,14 @@ void Console::message(std::string_view subject, std::string_view text) {
     std::fputs(line.c_str(), stderr);
 }
 
+void Console::result(std::string_view line) {
+    if (quiet_) return;
+    clear_bar();
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
 bool Console::ask(std::string_view subject, std::string_view question) {
     clear_bar();
     std::fprintf(stderr, "kvtprice: %.*s: %.*s [y/N] ", static_cast<int>(subject.size()),
@@ -39,7 +47,8 @@ bool Console::ask(std::string_view subject, std::string_view question) {
 
 void Console::start_progress(std::uint64_t total_bytes) {
     total_ = total_bytes;
-    bar_wanted_ = ::isatty(2) && total_bytes >= progress_threshold;
+    bar_wanted_ = !quiet_ && ::isatty(2) && total_bytes >= progress_threshold;
+    started_ = std::chrono::steady_clock::now();
     last_draw_ = {};
 }
 
@@ -52,9 +61,7 @@ void Console::progress(std::uint64_t done_bytes) {
 }
 
 void Console::end_progress() {
-    if (bar_wanted_ && bar_shown_) draw_bar(total_);
-    if (bar_shown_) std::fputc('\n', stderr);
-    bar_shown_ = false;
+    clear_bar();
     bar_wanted_ = false;
 }
 
@@ -69,8 +76,19 @@ void Console::draw_bar(std::uint64_t done) {
     const int filled = total_ ? static_cast<int>(done * bar_width / total_) : bar_width;
     std::string bar(static_cast<std::size_t>(filled), '#');
     bar.resize(bar_width, '.');
-    std::fprintf(stderr, "\r[%s] %5.1f of %.1f MB", bar.c_str(), done / 1048576.0,
-                 total_ / 1048576.0);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    // The first moments of a run (opening, the first chunk) say little about its pace.
+    const double rate = seconds >= 0.5 ? done / seconds : 0;  // bytes a second
+    std::string left = "--:--";
+    if (rate > 0) {
+        const auto s = static_cast<unsigned long long>((total_ - done) / rate + 0.5);
+        char text[32];
+        std::snprintf(text, sizeof text, "%llu:%02llu", s / 60, s % 60);
+        left = text;
+    }
+    std::fprintf(stderr, "\r[%s] %5.1f of %.1f MB  %5.1f MB/s  %s left", bar.c_str(),
+                 done / 1048576.0, total_ / 1048576.0, rate / 1048576.0, left.c_str());
     std::fflush(stderr);
     bar_shown_ = true;
 }

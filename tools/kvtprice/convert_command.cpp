@@ -3,6 +3,7 @@
 #include "console.h"
 #include "definition_options.h"
 #include "host_drives.h"
+#include "run_summary.h"
 
 #include <kvt/conversion/computrac.h>
 #include <kvt/conversion/conversion_run.h>
@@ -57,11 +58,19 @@ std::vector<std::vector<Input>> batches_of(const std::vector<Input>& inputs,
 class ConvertJob {
   public:
     ConvertJob(const ConvertOptions& options, conv::ConversionDefinition definition)
-        : options_(options), given_(definition), definition_(definition), scratch_(definition) {}
+        : options_(options), given_(definition), definition_(definition), scratch_(definition) {
+        console_.set_quiet(options.quiet);
+    }
 
-    int run(const std::vector<Input>& inputs);
+    // Converts the inputs; `missing` more were given that cannot be read.
+    int run(const std::vector<Input>& inputs, std::size_t missing);
+    // Says what run would make of each input, writing nothing.
+    int dry_run(const std::vector<Input>& inputs);
 
   private:
+    // The name of the output of an input (a DOS name): nothing for a Computrac item that
+    // MASTER does not list.
+    std::optional<std::string> output_name(const std::string& dos);
     bool check_existing_outputs(const std::vector<Input>& batch, const std::string& data_dir);
     void run_batch(const std::vector<Input>& batch);
     std::string host_of(const std::string& dos_name) const;
@@ -83,6 +92,7 @@ class ConvertJob {
     std::uint64_t done_bytes_ = 0;
     std::set<std::size_t> lost_chunks_;  // files of this batch that lost a chunk
     std::set<std::string> planned_;      // output names the run makes, upper case
+    RunSummary summary_;
     bool failed_ = false;
 };
 
@@ -104,14 +114,22 @@ void ConvertJob::on_file(const conv::FileReport& report) {
     switch (report.result) {
         case conv::FileResult::converted: {
             const std::size_t size = conv::record_size(conv::kind_from_name(report.output));
-            std::printf("%s -> %s (%llu records)\n", input.c_str(), output.c_str(),
-                        static_cast<unsigned long long>(size ? report.bytes_written / size : 0));
-            std::fflush(stdout);
-            if (lost_chunks_.count(report.index)) failed_ = true;
+            const std::uint64_t records = size ? report.bytes_written / size : 0;
+            console_.result(input + " -> " + output + " (" + std::to_string(records) +
+                            " records)");
+            summary_.records += records;
+            summary_.bytes += report.bytes_written;
+            if (lost_chunks_.count(report.index)) {
+                failed_ = true;
+                ++summary_.failed;
+            } else {
+                ++summary_.converted;
+            }
             break;
         }
         case conv::FileResult::declined:
             console_.message(output, "exists; kept as it is");
+            ++summary_.kept;
             break;
         case conv::FileResult::skipped:
             if (report.message == 0)
@@ -119,36 +137,41 @@ void ConvertJob::on_file(const conv::FileReport& report) {
                     input, "item " + std::to_string(conv::computrac_item_number(report.input)) +
                                " is not listed in MASTER; skipped");
             failed_ = true;
+            ++summary_.failed;
             break;
         case conv::FileResult::stopped:
             console_.message(input,
                              "conversion stopped; " + output + " holds the records before it");
             failed_ = true;
+            ++summary_.failed;
+            summary_.bytes += report.bytes_written;
             break;
     }
 }
 
 // With neither --overwrite nor --keep, and nobody to ask, a run that would meet an existing
 // output must not begin: nothing is written.
+std::optional<std::string> ConvertJob::output_name(const std::string& dos) {
+    conv::ConversionDefinition& scratch = scratch_;
+    if (scratch.computrac_choice) {
+        kvt::OFSTRUCT of;
+        const std::string master = std::string(conv::directory_part(dos)) + "MASTER";
+        const kvt::HFILE file = kvt::OpenFile(master.c_str(), &of, kvt::OF_READ);
+        if (file == kvt::HFILE_ERROR ||
+            !conv::read_master_entry(file, conv::computrac_item_number(dos), scratch))
+            return std::nullopt;
+    }
+    return conv::output_file_name(dos, scratch.period_kind, scratch.period_multiplier);
+}
+
 bool ConvertJob::check_existing_outputs(const std::vector<Input>& batch,
                                         const std::string& data_dir) {
-    conv::ConversionDefinition& scratch = scratch_;
     for (const Input& input : batch) {
         const auto mapped = drives_.file(input.host);
         if (!mapped) continue;  // the run reports it
-        const std::string& dos = *mapped;
-        std::string name;
-        if (scratch.computrac_choice) {
-            kvt::OFSTRUCT of;
-            const std::string master = std::string(conv::directory_part(dos)) + "MASTER";
-            const kvt::HFILE file = kvt::OpenFile(master.c_str(), &of, kvt::OF_READ);
-            if (file == kvt::HFILE_ERROR ||
-                !conv::read_master_entry(file, conv::computrac_item_number(dos), scratch))
-                continue;  // the run skips it with its own message
-            name = conv::output_file_name(dos, scratch.period_kind, scratch.period_multiplier);
-        } else {
-            name = conv::output_file_name(dos, scratch.period_kind, scratch.period_multiplier);
-        }
+        const auto planned = output_name(*mapped);
+        if (!planned) continue;  // the run skips it with its own message
+        const std::string& name = *planned;
         const std::string path = conv::join_dos_path(data_dir, name);
         if (!planned_.insert(upper(name)).second || conv::dos_file_exists(path)) {
             const auto host = kvt::host_path(path);
@@ -173,6 +196,7 @@ void ConvertJob::run_batch(const std::vector<Input>& batch) {
         if (!dos) {
             console_.message(input.host.string(), "cannot be reached by a DOS name; skipped");
             failed_ = true;
+            ++summary_.failed;
             continue;
         }
         host_names_[*dos] = input.host;
@@ -214,7 +238,43 @@ void ConvertJob::run_batch(const std::vector<Input>& batch) {
     run_ = nullptr;
 }
 
-int ConvertJob::run(const std::vector<Input>& inputs) {
+int ConvertJob::dry_run(const std::vector<Input>& inputs) {
+    for (const auto& batch : batches_of(inputs, options_.out_dir, drives_.capacity())) {
+        drives_.clear();
+        const std::string data_dir = *drives_.directory(options_.out_dir);
+        for (const Input& input : batch) {
+            const auto dos = drives_.file(input.host);
+            if (!dos) {
+                console_.message(input.host.string(), "cannot be reached by a DOS name");
+                failed_ = true;
+                continue;
+            }
+            const auto name = output_name(*dos);
+            if (!name) {
+                console_.message(input.host.string(),
+                                 "item " + std::to_string(conv::computrac_item_number(*dos)) +
+                                     " is not listed in MASTER");
+                failed_ = true;
+                continue;
+            }
+            const std::string path = conv::join_dos_path(data_dir, *name);
+            const auto host = kvt::host_path(path);
+            const unsigned per = scratch_.period_multiplier;
+            std::string kind = scratch_.period_kind == conv::PeriodKind::tick     ? "tick"
+                               : scratch_.period_kind == conv::PeriodKind::minute ? "minute"
+                                                                                  : "day";
+            std::string line = input.host.string() + " -> " + (host ? host->string() : path) +
+                               " (" + kind + ", " + std::to_string(per) + " " + kind +
+                               (per == 1 ? "" : "s") + " per record";
+            if (conv::dos_file_exists(path)) line += "; exists";
+            console_.result(line + ")");
+        }
+    }
+    return failed_ ? 1 : 0;
+}
+
+int ConvertJob::run(const std::vector<Input>& inputs, std::size_t missing) {
+    summary_.failed = missing;
     std::uint64_t total = 0;
     for (const Input& input : inputs) total += input.size;
     const auto batches = batches_of(inputs, options_.out_dir, drives_.capacity());
@@ -228,7 +288,7 @@ int ConvertJob::run(const std::vector<Input>& inputs) {
     console_.start_progress(total);
     for (const auto& batch : batches) run_batch(batch);
     console_.end_progress();
-    console_.message("", conv::message_text(conv::message::conversion_finished));
+    if (!console_.quiet()) console_.message("", summary_.line());
     return failed_ ? 1 : 0;
 }
 
@@ -266,9 +326,18 @@ int run_convert(const ConvertOptions& options) {
         inputs.push_back(
             {fs::absolute(file, ec), static_cast<std::uint64_t>(fs::file_size(file, ec))});
     }
-    if (inputs.empty()) return 1;
     ConvertJob job(options, definition);
-    const int status = job.run(inputs);
+    if (options.dry_run) {
+        const int status = inputs.empty() ? 1 : job.dry_run(inputs);
+        return missing ? 1 : status;
+    }
+    if (inputs.empty()) {
+        RunSummary nothing;
+        nothing.failed = options.files.size();
+        if (!options.quiet) Console().message("", nothing.line());
+        return 1;
+    }
+    const int status = job.run(inputs, options.files.size() - inputs.size());
     return missing ? 1 : status;
 }
 

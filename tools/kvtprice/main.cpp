@@ -1,6 +1,8 @@
 // kvtprice: converts ASCII and Computrac price data into price files, extracts date ranges from
 // price files and shows them as CSV, from the command line.
+#include "chart_command.h"
 #include "commands.h"
+#include "usage.h"
 
 #include <CLI/CLI.hpp>
 
@@ -11,6 +13,7 @@ int main(int argc, char** argv) {
     using kvtprice::UsageError;
     CLI::App app{"Converts price data into price files, extracts date ranges, shows price files."};
     app.require_subcommand(1);
+    kvtprice::add_version_flag(app);
 
     kvtprice::ConvertOptions convert;
     auto* convert_cmd =
@@ -38,6 +41,9 @@ int main(int argc, char** argv) {
     auto* keep =
         convert_cmd->add_flag("--keep", convert.keep, "Leave existing outputs; skip their inputs");
     overwrite->excludes(keep);
+    convert_cmd->add_flag("--dry-run", convert.dry_run,
+                          "List each input, its output, kind and period; write nothing");
+    convert_cmd->add_flag("-q,--quiet", convert.quiet, "Say nothing but errors");
     convert_cmd->add_option("FILE", convert.files, "Input files, converted in this order")
         ->required();
 
@@ -55,6 +61,23 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"day", "minute", "tick"}));
     dump_cmd->add_option("FILE", dump.file, "Price file")->required();
 
+    kvtprice::ChartOptions chart;
+    auto* chart_cmd = app.add_subcommand(
+        "chart", "Draw price files as a PNG or SVG chart, or on the terminal without --out");
+    chart_cmd->add_option("--out", chart.out, "Picture to write: NAME.png or NAME.svg");
+    chart_cmd->add_option("--start", chart.start, "First date: YYMMDD, 1YYMMDD or YYYY-MM-DD");
+    chart_cmd->add_option("--stop", chart.stop, "Last date: YYMMDD, 1YYMMDD or YYYY-MM-DD");
+    chart_cmd->add_option("--style", chart.style, "candles (default), ohlc or line")
+        ->check(CLI::IsMember({"candles", "ohlc", "line"}));
+    chart_cmd->add_flag("--volume", chart.volume, "Volume bars under the prices");
+    chart_cmd->add_option("--size", chart.size,
+                          "WIDTHxHEIGHT: pixels (default 1000x600), or the terminal's columns "
+                          "and rows");
+    chart_cmd->add_option("--kind", chart.kind, "Record kind, when the names do not tell it")
+        ->check(CLI::IsMember({"day", "minute", "tick"}));
+    chart_cmd->add_option("FILE", chart.files, "Price files: one panel each, or overlaid lines")
+        ->required();
+
     auto* data_dir_cmd = app.add_subcommand(
         "data-dir", "Set up the default machine if needed and print its data directory");
 
@@ -63,17 +86,18 @@ int main(int argc, char** argv) {
         if (*convert_cmd) return kvtprice::run_convert(convert);
         if (*extract_cmd) return kvtprice::run_extract(extract);
         if (*dump_cmd) return kvtprice::run_dump(dump);
+        if (*chart_cmd) return kvtprice::run_chart(chart);
         if (*data_dir_cmd) return kvtprice::run_data_dir();
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
         return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "kvtprice: %s\n", e.what());
-        return 2;
+        return kvtprice::report_usage_error(app, e, argc, argv);
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "kvtprice: %s\n", e.what());
-        return 2;
+        return kvtprice::report_usage_error(app, e, argc, argv);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kvtprice: %s\n", e.what());
         return 1;

@@ -8,6 +8,7 @@
 #include "progman/atomic_file.h"
 #include "progman/desktop_file_names.h"
 #include "progman/desktop_text.h"
+#include "progman/family_icon.h"
 
 namespace fs = std::filesystem;
 
@@ -64,7 +65,7 @@ bool GroupStore::refuse(std::string why) {
 
 bool GroupStore::create_group(std::string_view name, bool with_menu) {
     if (trim(display_text(name)).empty()) return refuse("a group needs a name");
-    return write_directory_entry(name) && (!with_menu || write_menu(name));
+    return write_directory_entry(name) && (!with_menu || write_menu(name)) && write_icon();
 }
 
 bool GroupStore::add_item(std::string_view group, std::string_view command_line,
@@ -88,6 +89,7 @@ bool GroupStore::add_entry(std::string_view group, std::string_view command_line
         "[Desktop Entry]\n"
         "Type=Application\n"
         "Version=1.0\n"
+        "Icon=" + std::string(family_icon_name) + "\n"
         "Name=" +
         escape_value(name) +
         "\n"
@@ -97,7 +99,8 @@ bool GroupStore::add_entry(std::string_view group, std::string_view command_line
     if (!write_file_atomically(entry, text, &error_)) return false;
     // The group's directory entry is made too in case the group was never created.
     std::error_code ec;
-    return fs::exists(directory_file(group), ec) || write_directory_entry(group);
+    if (!fs::exists(directory_file(group), ec) && !write_directory_entry(group)) return false;
+    return write_icon();
 }
 
 bool GroupStore::write_directory_entry(std::string_view group) {
@@ -105,6 +108,7 @@ bool GroupStore::write_directory_entry(std::string_view group) {
         "[Desktop Entry]\n"
         "Type=Directory\n"
         "Version=1.0\n"
+        "Icon=" + std::string(family_icon_name) + "\n"
         "Name=" +
         escape_value(std::string(trim(display_text(group)))) + "\n";
     return write_file_atomically(directory_file(group), text, &error_);
@@ -142,6 +146,42 @@ bool GroupStore::write_menu(std::string_view group) {
         "  </Menu>\n"
         "</Menu>\n";
     return write_file_atomically(menu_file(group), text, &error_);
+}
+
+fs::path GroupStore::icon_file() const {
+    return paths_.icons / (std::string(family_icon_name) + ".svg");
+}
+
+// The icon is written where the desktop looks for the user's own icons, so that entries made
+// by programs run from a build tree show it too; an icon already there is left alone.
+bool GroupStore::write_icon() {
+    std::error_code ec;
+    if (fs::exists(icon_file(), ec)) return true;
+    return write_file_atomically(icon_file(), std::string(family_icon_svg()), &error_);
+}
+
+bool GroupStore::remove_group(std::string_view name) {
+    if (trim(display_text(name)).empty()) return refuse("a group needs a name");
+    const std::string prefix = group_file_stem(name) + "--";
+    std::vector<fs::path> doomed = {menu_file(name), directory_file(name)};
+    std::error_code ec;
+    if (!fs::exists(doomed[0], ec) && !fs::exists(doomed[1], ec))
+        return refuse("there is no group " + std::string(trim(display_text(name))));
+    for (const auto& e : fs::directory_iterator(paths_.applications, ec)) {
+        const std::string file = e.path().filename().string();
+        if (file.starts_with(prefix) && file.ends_with(".desktop")) doomed.push_back(e.path());
+    }
+    bool others = false;
+    for (const auto& e : fs::directory_iterator(paths_.menus, ec)) {
+        const std::string file = e.path().filename().string();
+        others |= file.starts_with("kvt-") && file.ends_with(".menu") && e.path() != menu_file(name);
+    }
+    if (!others) doomed.push_back(icon_file());
+    for (const auto& file : doomed) {
+        fs::remove(file, ec);
+        if (ec) return refuse("cannot remove " + file.string() + ": " + ec.message());
+    }
+    return true;
 }
 
 }  // namespace kvt::progman

@@ -39,6 +39,11 @@ class GroupStore {
     // Writes the group's menu listing every entry the group has.
     bool write_menu(std::string_view group);
 
+    // Removes the group's menu, its directory entry and the entries of its items; the family's
+    // icon goes with the last of our groups. False (with last_error()) when there is no such
+    // group or a file stays.
+    bool remove_group(std::string_view name);
+
     const std::string& last_error() const { return error_; }
     const DesktopPaths& paths() const { return paths_; }
 
@@ -49,6 +54,8 @@ class GroupStore {
 
   private:
     bool write_directory_entry(std::string_view group);
+    bool write_icon();
+    std::filesystem::path icon_file() const;
     bool refuse(std::string why);
 
     DesktopPaths paths_;

@@ -41,6 +41,15 @@ TEST(OutputFileName, BaseOfEightFilledWithUnderscores) {
         {"ibm.txt", PeriodKind::daily, 1, "ibm_____.D01"},
         {"A.B.C", PeriodKind::daily, 1, "A_______.D01"},
         {"E:\\DATA\\IBM.TXT", PeriodKind::daily, 1, "IBM_____.D01"},
+        // Eight bytes, cut where a UTF-8 character begins, never inside one.
+        {"abcdefg\xC3\xA9.csv", PeriodKind::daily, 1, "abcdefg_.D01"},
+        {"abcdef\xC3\xA9.csv", PeriodKind::daily, 1, "abcdef\xC3\xA9.D01"},
+        {"abcdef\xE2\x82\xAC.txt", PeriodKind::daily, 1, "abcdef__.D01"},
+        {"abcde\xF0\x9F\x93\x88.txt", PeriodKind::daily, 1, "abcde___.D01"},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", PeriodKind::daily, 1, "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9.D01"},
+        // Not UTF-8 (Windows code page bytes): eight bytes as they come.
+        {"abcdefg\xE9\xE9.txt", PeriodKind::daily, 1, "abcdefg\xE9.D01"},
+        {"abcdefg\xC3X.txt", PeriodKind::daily, 1, "abcdefg\xC3.D01"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(kvt::conversion::output_file_name(c.input, c.kind,

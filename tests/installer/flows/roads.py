@@ -594,11 +594,11 @@ def kill_during_group(m):
     # Killed while the fifth item's entry is written: the menu, written last, names no entry
     # that is not there; the next group creation removes the torn temporary and lists all.
     desktop = os.path.join(m.root, "data")
-    os.makedirs(desktop)
     shim = os.environ["KVT_KILL_SHIM"]
-    # Writes under the data home: the group's directory entry, then one per item.
+    # The writes into the entries' directory are one per item.
     m.run(settings_script() + BEGIN + DISKS_123 + EXIT, status=-signal.SIGKILL,
-          extra_env={"LD_PRELOAD": shim, "KVT_KILL_DIR": desktop, "KVT_KILL_AT_WRITE": "6",
+          extra_env={"LD_PRELOAD": shim, "KVT_KILL_DIR": os.path.join(desktop, "applications"),
+                     "KVT_KILL_AT_WRITE": "5",
                      "ASAN_OPTIONS": "verify_asan_link_order=0"})
     menu = os.path.join(m.root, "config", "menus", "applications-merged", "kvt-vortane.menu")
     check(not os.path.exists(menu), "a menu was written before the last entry")

@@ -59,8 +59,16 @@ try:
     status, shown = run_on_terminal(ARGS + ["big.txt"], work)
     if status != 0:
         fail("large run ended with status %d: %s" % (status, shown))
-    if "[########################################]" not in shown or " MB" not in shown:
-        fail("no finished progress bar on the terminal: %r" % shown[-300:])
+    if "[####" not in shown or " MB/s " not in shown or " left" not in shown:
+        fail("no progress bar with its rate and time left on the terminal: %r" % shown[-300:])
+    # The bar is taken off its line before the result is written there, and at the end.
+    result = shown.index("big.txt -> ")
+    if not shown[:result].endswith("\x1b[K") and "[#" in shown[:result]:
+        fail("the result line was written onto the bar: %r" % shown[result - 120:result + 40])
+    if "Conversion Finished: 1 file converted, 0 kept, 0 failed; 300000 records" not in shown:
+        fail("no summary line at the end: %r" % shown[-300:])
+    if "[#" in shown[shown.rindex("\x1b[K"):]:
+        fail("the bar is left on the screen: %r" % shown[-300:])
     output = os.path.join(work, "big_____.D01")
     if os.path.getsize(output) != 300000 * 40:
         fail("big_____.D01 holds %d bytes" % os.path.getsize(output))

@@ -2,8 +2,9 @@
 //
 // A Program Manager item whose program has no Linux version starts this instead. It says on
 // standard error that the Windows program cannot run, naming it; when it runs from a desktop
-// rather than a terminal it also shows the message with notify-send, or else xmessage, if one
-// of them is installed. It always exits with status 1 (2 when called without a program).
+// rather than a terminal it also shows the message with notify-send, or else xmessage, or else
+// in a terminal window (x-terminal-emulator, else xterm) that stays until Enter is pressed. It
+// always exits with status 1 (2 when called without a program).
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,8 +55,12 @@ int main(int argc, char** argv) {
                              " (orbanex, kvtsetup) have Linux versions.";
     std::fprintf(stderr, "kvt-unsupported: %s\n", text.c_str());
     if (run_from_desktop()) {
-        if (!run({"notify-send", "--app-name=KVT", title, text}))
-            run({"xmessage", "-center", "-title", title, text});
+        // The text is an argument of the shell, never part of its script.
+        const std::string show_and_wait = "printf '%s\\n\\nPress Enter to close. ' \"$1\"; read answer";
+        (void)(run({"notify-send", "--app-name=KVT", title, text}) ||
+               run({"xmessage", "-center", "-title", title, text}) ||
+               run({"x-terminal-emulator", "-e", "sh", "-c", show_and_wait, "sh", text}) ||
+               run({"xterm", "-title", title, "-e", "sh", "-c", show_and_wait, "sh", text}));
     }
     return 1;
 }

@@ -118,6 +118,7 @@ class TempDesktop {
     fs::path data_home() const { return root_ / "data"; }
     fs::path bin() const { return root_ / "bin"; }
     DesktopPaths paths() const { return DesktopPaths::under(config_home(), data_home()); }
+    fs::path icon_file() const { return paths().icons / "kvt.svg"; }
     GroupStore store(std::string kvt_home = {}) const {
         return GroupStore(paths(), ProgramFinder({bin()}), std::move(kvt_home));
     }
@@ -137,14 +138,17 @@ class TempDesktop {
                                 record.string() + ".done'\n");
     }
 
-    // Every file under the three desktop directories, relative to the root.
+    // Every file under the three desktop directories, relative to the root; the user's icon
+    // theme (icon_file()) is looked at apart.
     std::vector<std::string> files() const {
         std::vector<std::string> out;
         for (const auto& dir : {config_home(), data_home()}) {
             std::error_code ec;
             for (auto it = fs::recursive_directory_iterator(dir, ec);
-                 it != fs::recursive_directory_iterator(); ++it)
+                 it != fs::recursive_directory_iterator(); ++it) {
+                if (it->path() == data_home() / "icons") it.disable_recursion_pending();
                 if (it->is_regular_file()) out.push_back(fs::relative(it->path(), root_).string());
+            }
         }
         std::sort(out.begin(), out.end());
         return out;

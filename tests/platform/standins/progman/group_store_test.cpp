@@ -224,6 +224,33 @@ TEST_F(GroupStoreTest, AnItemWithoutATitleTakesItsProgramsName) {
     expect_all_valid(desktop);
 }
 
+TEST_F(GroupStoreTest, EntriesShowTheFamilysIconAndARemovedGroupLeavesNothing) {
+    GroupStore store = desktop.store();
+    ASSERT_TRUE(store.create_group("Vortane"));
+    ASSERT_TRUE(store.add_item("Vortane", R"(D:\VORTANE\VORTANE.EXE)", "Charts"));
+    ASSERT_TRUE(store.add_item("Tools", R"(D:\VORTANE\ORBANEX.EXE)", "Data"));
+    EXPECT_EQ(key_value(store.directory_file("Vortane"), "Icon"), "kvt");
+    EXPECT_EQ(key_value(store.item_file("Vortane", "Charts"), "Icon"), "kvt");
+    EXPECT_EQ(key_value(store.item_file("Tools", "Data"), "Icon"), "kvt");
+    expect_all_valid(desktop);
+    // The icon is an SVG document in the user's hicolor theme.
+    ASSERT_TRUE(fs::exists(desktop.icon_file()));
+    EXPECT_EQ(menu_query(desktop.icon_file(), "local-name(/*)"), "svg");
+
+    ASSERT_TRUE(store.remove_group("VORTANE")) << store.last_error();  // names without case
+    EXPECT_EQ(desktop.files(), (std::vector<std::string>{
+                                   "config/menus/applications-merged/kvt-tools.menu",
+                                   "data/applications/kvt-tools--data.desktop",
+                                   "data/desktop-directories/kvt-tools.directory",
+                               }));
+    EXPECT_TRUE(fs::exists(desktop.icon_file())) << "another group still shows it";
+    EXPECT_FALSE(store.remove_group("Vortane"));
+    EXPECT_NE(store.last_error().find("no group Vortane"), std::string::npos);
+    ASSERT_TRUE(store.remove_group("Tools")) << store.last_error();
+    EXPECT_TRUE(desktop.files().empty());
+    EXPECT_FALSE(fs::exists(desktop.icon_file()));
+}
+
 TEST_F(GroupStoreTest, RefusalsSayWhy) {
     GroupStore store = desktop.store();
     for (const char* blank : {"", "  ", "\x01\t\x7F"}) {

@@ -31,18 +31,22 @@ TEST(UnsupportedLauncher, FromADesktopItAlsoShowsTheMessage) {
         const char* name;
         bool notify_send;
         bool xmessage;
+        bool terminal;  // x-terminal-emulator
         std::map<std::string, std::optional<std::string>> env;
         const char* expected_shower;  // nullptr: nothing is shown
     };
     const Case cases[] = {
-        {"notify-send first", true, true, {{"DISPLAY", ":9"}}, "notify-send"},
+        {"notify-send first", true, true, true, {{"DISPLAY", ":9"}}, "notify-send"},
         {"xmessage without notify-send",
          false,
          true,
+         true,
          {{"WAYLAND_DISPLAY", "wayland-9"}},
          "xmessage"},
-        {"neither installed", false, false, {{"DISPLAY", ":9"}}, nullptr},
+        {"a terminal without either", false, false, true, {{"DISPLAY", ":9"}}, "terminal"},
+        {"none installed", false, false, false, {{"DISPLAY", ":9"}}, nullptr},
         {"no display",
+         true,
          true,
          true,
          {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}},
@@ -54,6 +58,7 @@ TEST(UnsupportedLauncher, FromADesktopItAlsoShowsTheMessage) {
         fs::path record = d.root() / "shown";
         if (c.notify_send) d.recorder("notify-send", record);
         if (c.xmessage) d.recorder("xmessage", record);
+        if (c.terminal) d.recorder("x-terminal-emulator", record);
         auto env = c.env;
         env["PATH"] = d.bin().string();
         fs::path err = d.root() / "stderr";  // not a terminal, as under a desktop
@@ -70,9 +75,11 @@ TEST(UnsupportedLauncher, FromADesktopItAlsoShowsTheMessage) {
         EXPECT_NE(args.back().find(R"(The Windows program C:\APP\APP.EXE cannot run)"),
                   std::string::npos)
             << args.back();
-        // Which of the two showed it: notify-send is given an application name.
-        bool was_notify = args.front().starts_with("--app-name");
-        EXPECT_EQ(was_notify, std::string(c.expected_shower) == "notify-send");
+        // Which one showed it: notify-send is given an application name, a terminal a command.
+        const std::string shower = args.front().starts_with("--app-name") ? "notify-send"
+                                   : args.front() == "-e"                 ? "terminal"
+                                                                          : "xmessage";
+        EXPECT_EQ(shower, c.expected_shower);
     }
 }
 

@@ -17,7 +17,9 @@ std::string period_code(std::uint16_t period, char kind_letter);
 
 // The price file name for `input_name`: its first (at most 8) characters before the first ".",
 // filled with "_" to 8, ".", the kind letter and the period code. A directory part of
-// `input_name` ("E:\IBM.TXT") is not part of the name.
+// `input_name` ("E:\IBM.TXT") is not part of the name. The 8 are bytes; a UTF-8 character
+// that would be cut in two is left out whole ("abcdefgé" gives "abcdefg_"), so the base always
+// has 8 bytes and the name stays valid UTF-8.
 std::string output_file_name(std::string_view input_name, PeriodKind kind, std::uint16_t period);
 
 // False when the name holds a character no file name may hold (a control character, a path

@@ -4,7 +4,8 @@
 // file's name (control 30001), the topic asked for ("HELP_INDEX" or "HELP_CONTEXT 20110",
 // control 30002), the topic's title (30003) and its text, one control per line from 30010. The
 // text comes from the help file when it is in our help source format: the file as named in the
-// current directory, else the file of that name beside the running program. HELP_QUIT closes
+// current directory, else the file of that name beside the running program (a build tree) or in
+// ../share/kvt from it (an installed prefix). HELP_QUIT closes
 // the viewer. The viewer never takes the focus and is never a program's frame or dialog, so
 // input goes on to the program as before.
 #pragma once
