@@ -21,6 +21,9 @@ struct MachineState {
     std::array<std::optional<std::filesystem::path>, 26> drive_override;
     int current_drive = 2;
     std::array<std::vector<std::string>, 26> current_dir;
+    // The host directory each current directory was found to be when it was made current, so
+    // that names in it are looked up from there (empty: look the whole path up).
+    std::array<std::string, 26> current_host;
     std::string program_dir;
     std::vector<std::string> search_path;
     std::map<HFILE, int> open_files;  // handle -> host descriptor
