@@ -56,7 +56,8 @@ int make_temporary(const fs::path& target, std::string& temporary) {
         if (fd < 0) return -1;
         // Another process sweeping the directory may have taken it for a killed run's between
         // its making and its lock: then it is gone, and another is made.
-        struct stat mine {}, named {};
+        struct stat mine {
+        }, named{};
         if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &mine) == 0 &&
             ::lstat(temporary.c_str(), &named) == 0 && same_file(mine, named))
             return fd;
@@ -159,7 +160,8 @@ bool commit_replacement(HFILE file) {
     const int lock = ::dup(open->second);
     const bool closed = ::close(open->second) == 0;
     m.open_files.erase(open);
-    bool renamed = closed && ::rename(replacement.temporary.c_str(), replacement.target.c_str()) == 0;
+    bool renamed =
+        closed && ::rename(replacement.temporary.c_str(), replacement.target.c_str()) == 0;
     if (renamed) {
         detail::note_directory_entry(replacement.target, true);
     } else {

@@ -44,7 +44,7 @@ ssize_t copy_file_range(int in, off_t* in_offset, int out, off_t* out_offset, si
     static ssize_t (*real)(int, off_t*, int, off_t*, size_t, unsigned);
     if (!real)
         real = (ssize_t(*)(int, off_t*, int, off_t*, size_t, unsigned))dlsym(RTLD_NEXT,
-                                                                            "copy_file_range");
+                                                                             "copy_file_range");
     if (dies_here(out)) {
         real(in, in_offset, out, out_offset, 4096, flags);
         raise(SIGKILL);
