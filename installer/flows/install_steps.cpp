@@ -126,7 +126,9 @@ GroupResult create_program_group(const std::vector<GroupItem>& items) {
     for (std::size_t i = 0; result.created && i < items.size(); ++i)
         if (ddeExec(hWndProgman, commands[i + 1].c_str()) == 0)
             result.failed_items.push_back(items[i].title);
-    ddeExec(hWndProgman, commands.back().c_str());
+    // Program Manager shows the group (writes its menu) once told the client is done; a refusal
+    // here means the group is not there to see.
+    if (ddeExec(hWndProgman, commands.back().c_str()) == 0) result.created = false;
     // Program Manager ends the conversation by leaving; no terminate of ours is needed.
     hWndProgman = 0;
     dde_forget_server();

@@ -662,6 +662,18 @@ def empty_directory_row(m):
     check("Installed=Y" not in m.ini(), "recorded as installed")
 
 
+def group_menu_cannot_be_written(m):
+    # The desktop's menu directory is a plain file: the entries are made but the group can't be
+    # shown, and the installation says so instead of verifying as if all went well.
+    os.makedirs(os.path.join(m.root, "config"))
+    open(os.path.join(m.root, "config", "menus"), "w").write("not a directory")
+    lines = m.run(settings_script() + BEGIN + DISKS_123 + """expect message Installation Complete - Unable to Create Group
+answer ok
+expect enabled 200
+""" + EXIT)
+    check("message All Files Verified" not in lines, "verified although the group failed")
+
+
 def odd_product_directories(m):
     # Commas, parentheses and blanks in the product directory: every item is made, and each
     # entry starts its program by absolute path (ours where we have them).
@@ -689,7 +701,8 @@ CASES = {f.__name__: f for f in [
     reinstall_keep_ini, reinstall_replace_ini, wrong_disk, cancel_at_disk2, missing_feed_library,
     target_cannot_be_made, progman_off, update_not_installed, update_one_disk, update_three_disks,
     update_last_disk_on_repeat, full_disk_install, file_size_limit_update, kill_during_update,
-    kill_during_group, links_and_modes_on_disk, empty_directory_row, odd_product_directories]}
+    kill_during_group, links_and_modes_on_disk, empty_directory_row, odd_product_directories,
+    group_menu_cannot_be_written]}
 
 if __name__ == "__main__":
     root = tempfile.mkdtemp(prefix="kvt-road-")
