@@ -3,6 +3,7 @@
 #include "disks/disk_set.h"
 
 #include <kvt/kernel.h>
+#include <kvt/staged_file.h>
 
 #include <algorithm>
 
@@ -44,14 +45,13 @@ enum class Copied { yes, failed, no_memory };
 // `permissions`. The copy takes the place of what stood there only when it is whole.
 Copied copy_one(HFILE from, const std::string& from_path, const std::string& to_path,
                 unsigned permissions, DiskUi& ui) {
-    OFSTRUCT of;
-    HFILE to = open_replacement(to_path.c_str(), &of, permissions);
+    StagedFile to(to_path, permissions);
     ui.set_text(file_line, copying_file_text(from_path));
-    if (to == HFILE_ERROR)
+    if (!to.is_open())
         return Copied::failed;  // a read-only or missing directory, a name held by a directory
-    const FileCopyResult result = file_copy(from, to, ui);
-    if (result == FileCopyResult::copied) return commit_replacement(to) ? Copied::yes : Copied::failed;
-    _lclose(to);  // the temporary goes; the old file stays
+    const FileCopyResult result = file_copy(from, to.handle(), ui);
+    if (result == FileCopyResult::copied) return to.commit() ? Copied::yes : Copied::failed;
+    to.discard();  // the temporary goes; the old file stays
     return result == FileCopyResult::no_memory ? Copied::no_memory : Copied::failed;
 }
 
@@ -190,6 +190,7 @@ int copy_disk(std::string_view source, int disk, int rows, unsigned range, bool 
             ui.show_message(directory_error_text(row, dir));
             return result;
         }
+        remove_stale_staged_files(dir);  // what a killed copy left here
         OFSTRUCT of;
         HFILE list = OpenFile(file_path(source, list_file_name(row, disk)).c_str(), &of, OF_READ);
         if (list == HFILE_ERROR) continue;  // nothing on this disk for the row

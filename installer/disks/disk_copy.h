@@ -44,8 +44,9 @@ struct CopyReport {
 };
 
 // Copies disk `disk` in drive `source` into the first `rows` rows of `dirs`, the bar counting
-// to `range`. With `keep_ini` a listed KVT.INI is left alone. Each file is written under a
-// temporary name and takes its place only when whole, so a failed copy leaves the old file.
+// to `range`. With `keep_ini` a listed KVT.INI is left alone. Each file is staged (written under
+// a temporary name) and takes its place only when whole, so a failed copy leaves the old file;
+// what killed copies left in a row's directory is removed when the row is entered.
 // Returns 1 when every row was done, -1 when a row's directory could be neither entered nor
 // made (the user is told which; nothing more is copied), 0 when there was no memory to copy a
 // file with. Files that could not be copied are named to the user at the end of the disk and

@@ -1,6 +1,7 @@
 // Installation from the distribution disks: the questions, the three disks, the feed library,
 // KVT.INI, the program group, and the verification.
 #include <kvt/kernel.h>
+#include <kvt/staged_file.h>
 #include <kvt/wsprintf.h>
 
 #include "disks/disk_copy.h"
@@ -69,15 +70,11 @@ int copy_feed_library(DiskUi& ui) {
         return -1;
     }
     const std::string target = format_windows("%s\\feedsig.dll", settings.dirArray[0]);
-    OFSTRUCT tf;
-    HFILE to = open_replacement(target.c_str(), &tf, copy_permissions(target));
+    StagedFile to(target, copy_permissions(target));
     FileCopyResult copied = FileCopyResult::failed;
-    if (to != HFILE_ERROR) {
-        copied = file_copy(from, to, ui);
-        if (copied == FileCopyResult::copied && !commit_replacement(to))
-            copied = FileCopyResult::failed;
-        else if (copied != FileCopyResult::copied)
-            _lclose(to);
+    if (to.is_open()) {
+        copied = file_copy(from, to.handle(), ui);
+        if (copied == FileCopyResult::copied && !to.commit()) copied = FileCopyResult::failed;
     }
     _lclose(from);
     if (copied == FileCopyResult::copied) return 1;

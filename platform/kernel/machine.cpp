@@ -85,10 +85,7 @@ void ensure_dos_directory(std::string_view dos_dir) {
 
 void reset_machine() {
     auto& m = detail::machine();
-    for (auto& [handle, fd] : m.open_files) {
-        detail::drop_replacement(handle);
-        ::close(fd);
-    }
+    for (auto& [handle, fd] : m.open_files) ::close(fd);
     m = detail::MachineState{};
     m.home = home_from_environment();
     for (int d = 0; d < 26; ++d) {

@@ -27,13 +27,6 @@ struct MachineState {
     std::string program_dir;
     std::vector<std::string> search_path;
     std::map<HFILE, int> open_files;  // handle -> host descriptor
-    // Open replacements (handles also in open_files): where each is written and what it replaces.
-    struct Replacement {
-        std::filesystem::path temporary;
-        std::filesystem::path target;
-    };
-    std::map<HFILE, Replacement> replacements;
-    std::vector<std::string> swept_directories;  // temporaries of killed runs removed here
     long fail_read_at = -1;  // testing::fail_read_at: where the next read fails
     HFILE next_handle = 5;            // 0 to 4 are the DOS standard handles
     int beeps = 0;
@@ -65,12 +58,11 @@ std::optional<HostResolution> resolve_host(const DosPath& path);
 // testing::fail_read_at set up; -1 when the read is to fail at once (the damage is then used up).
 long readable_before_damage(int fd, long count);
 
-// Removes the temporaries of replacements in `dir` that killed processes left (those that no
-// living writer holds locked).
-void remove_killed_replacements(const std::filesystem::path& dir);
-
-// Removes the temporary of an open replacement and forgets it (its descriptor stays open).
-void drop_replacement(HFILE file);
+// The open-file table: a host descriptor becomes a handle of the _l* calls, and back.
+HFILE register_descriptor(int fd);
+int descriptor(HFILE file);  // -1 for a handle that is not open
+// Takes the handle out of the table without closing the descriptor, which it returns (-1).
+int forget_descriptor(HFILE file);
 
 // Upper-cases ASCII letters only: DOS names compare that way.
 std::string upper(std::string_view text);

@@ -1,7 +1,5 @@
 #include "profile_store.h"
 
-#include "machine_state.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -76,8 +74,6 @@ void remove_stale_temporaries(const fs::path& target) {
         const std::string name = it->path().filename().string();
         if (is_our_temporary(name, prefix)) ::unlink(it->path().c_str());
     }
-    // A copy of the file from a disk that was killed halfway leaves its own kind.
-    remove_killed_replacements(target.parent_path());
 }
 
 // The bytes of an existing file, nothing for a missing one; errno in `error` when it exists

@@ -44,7 +44,12 @@ int main(int argc, char** argv) {
     convert_cmd->add_flag("--dry-run", convert.dry_run,
                           "List each input, its output, kind and period; write nothing");
     convert_cmd->add_flag("-q,--quiet", convert.quiet, "Say nothing but errors");
-    convert_cmd->add_option("FILE", convert.files, "Input files, converted in this order")
+    convert_cmd
+        ->add_option("--name-by", convert.name_by,
+                     "Computrac: name outputs after the data file (file) or the symbol (symbol)")
+        ->check(CLI::IsMember({"file", "symbol"}));
+    convert_cmd->add_option("FILE", convert.files,
+                            "Input files, converted in this order (computrac: or directories)")
         ->required();
 
     kvtprice::ExtractOptions extract;
@@ -78,6 +83,11 @@ int main(int argc, char** argv) {
     chart_cmd->add_option("FILE", chart.files, "Price files: one panel each, or overlaid lines")
         ->required();
 
+    kvtprice::ListOptions list;
+    auto* list_cmd = app.add_subcommand("list", "List the items of a Computrac price directory");
+    list_cmd->add_option("DIR", list.directory, "Directory with MASTER, EMASTER, XMASTER")
+        ->required();
+
     auto* data_dir_cmd = app.add_subcommand(
         "data-dir", "Set up the default machine if needed and print its data directory");
 
@@ -87,6 +97,7 @@ int main(int argc, char** argv) {
         if (*extract_cmd) return kvtprice::run_extract(extract);
         if (*dump_cmd) return kvtprice::run_dump(dump);
         if (*chart_cmd) return kvtprice::run_chart(chart);
+        if (*list_cmd) return kvtprice::run_list(list);
         if (*data_dir_cmd) return kvtprice::run_data_dir();
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);

@@ -164,21 +164,6 @@ HFILE _lcreat(const char* name, int attributes);
 // caller copies the rest through a buffer; HFILE_ERROR when reading or writing failed.
 long copy_file_bytes(HFILE from, HFILE to, long count);
 
-// ---- Replacing a file whole ----------------------------------------------------------------
-// A file that must never stand half-written under its name is written as a replacement: a
-// hidden temporary file (".NAME.kvt-XXXXXX") in the target's directory that takes the target's
-// name only when commit_replacement renames it there. Until then the old file, if any, stays as
-// it was. A replacement closed with _lclose instead is removed. Temporaries left behind by a
-// process that was killed are removed by the next replacement opened in their directory.
-
-// Opens a replacement for `name` for writing, its permission bits exactly `permissions` (0644
-// for a data file, 0755 for a program, 0600 for a private one). HFILE_ERROR (with nErrCode)
-// when the directory is missing or cannot be written, or a directory holds the name.
-HFILE open_replacement(const char* name, OFSTRUCT* of, unsigned permissions = 0644);
-// Closes the replacement and renames it over its target (a link there is replaced, not written
-// through). False when its data could not be written out or the rename failed: the temporary is
-// then removed and the target is as it was.
-bool commit_replacement(HFILE file);
 
 // ---- Global memory -------------------------------------------------------------------------
 

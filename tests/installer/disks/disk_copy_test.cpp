@@ -449,8 +449,8 @@ TEST_F(Copy, CopiesGetOrdinaryModesWhateverTheDiskHas) {
 
 TEST_F(Copy, TemporariesOfAKilledRunGoAndThoseInUseStay) {
     fs::create_directories(installed("VORTANE"));
-    const fs::path killed = installed("VORTANE/.A.EXE.kvt-Ab12Cd");
-    const fs::path in_use = installed("VORTANE/.B.EXE.kvt-Zz99Yy");
+    const fs::path killed = installed("VORTANE/.kvt-staged.A.EXE.Ab12Cd");
+    const fs::path in_use = installed("VORTANE/.kvt-staged.B.EXE.Zz99Yy");
     const fs::path not_ours = installed("VORTANE/.A.EXE.tmp-Ab12Cd");
     for (const auto& p : {killed, in_use, not_ours}) write_file(p, "torn");
     // A copy under way in another process holds a lock on its temporary.
