@@ -78,7 +78,7 @@ int copy_feed_library(DiskUi& ui) {
     }
     _lclose(from);
     if (copied == FileCopyResult::copied) return 1;
-    // A driver cut short would pass the verification and fail only when the feed starts.
+    // A failed copy left an older library as it was; a driver cut short never stands there.
     if (copied == FileCopyResult::no_memory) {
         end_wait();
         return 0;
