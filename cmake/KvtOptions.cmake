@@ -1,6 +1,6 @@
 # Our presets and CI build with KVT_WERROR on, so a new warning stops us; a packager's build with
 # another compiler release must not break on that release's new warnings, so the default is off.
-add_compile_options(-Wall -Wextra)
+add_compile_options(-Wall -Wextra -Wshadow)
 if(KVT_WERROR)
   add_compile_options(-Werror)
 endif()

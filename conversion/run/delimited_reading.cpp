@@ -475,12 +475,12 @@ DelimitedChunkResult convert_carefully(std::span<const char> chunk, bool starts_
         held.clear();
     };
     auto date_not_whole =
-        [ record, date_number, &hold ](std::size_t line_start) __attribute__((noinline)) {
+        [ record, date_number, &hold ](std::size_t at) __attribute__((noinline)) {
         float date;
         std::memcpy(&date, record, sizeof date);
         char text[32];
         const auto done = std::to_chars(text, text + sizeof text, date);
-        hold(ProblemKind::inexact_date, line_start, date_number,
+        hold(ProblemKind::inexact_date, at, date_number,
              std::string_view(text, static_cast<std::size_t>(done.ptr - text)));
     };
     auto end_line = [&](std::size_t line_end, std::size_t field_count)
@@ -512,11 +512,11 @@ DelimitedChunkResult convert_carefully(std::span<const char> chunk, bool starts_
     };
     // A field the short scan does not take, kept out of line (and away from the loop's
     // positions, which stay in registers) so that the common loop stays small.
-    auto slow_field = [&, store_field ](std::size_t number, std::size_t field_start)
+    auto slow_field = [&, store_field ](std::size_t number, std::size_t start)
                           __attribute__((noinline))
                               ->SlowResult {
         const FieldText field =
-            read_field(data, field_start, size, is_last_chunk, separator, scratch);
+            read_field(data, start, size, is_last_chunk, separator, scratch);
         if (!field.complete) return {Slow::incomplete, 0};
         const std::size_t at = field.end;
         const bool line_ends_here = at == size || data[at] != separator || separator == cr;
@@ -529,16 +529,16 @@ DelimitedChunkResult convert_carefully(std::span<const char> chunk, bool starts_
         }
         if (number <= numbered && first[number] != first[number + 1]) {
             const std::string_view text = field.text.substr(0, max_field_text);
-            const double read = value_of(text, number, field_start);
+            const double read = value_of(text, number, start);
             try {
                 store_field(read, number);
             } catch (const FloatingPointError&) {
                 if (!strict) throw;
-                hold(ProblemKind::too_large, field_start, number, text);
+                hold(ProblemKind::too_large, start, number, text);
             }
         }
         if (field.unclosed && strict)
-            hold(ProblemKind::unclosed_quote, field_start, number, field.text);
+            hold(ProblemKind::unclosed_quote, start, number, field.text);
         // The last line of the file may have no line end.
         return {at == size ? Slow::last_line : Slow::field, at};
     };

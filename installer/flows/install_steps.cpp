@@ -44,7 +44,7 @@ void take_signal_password(Settings& settings, char drive) {
 
 }  // namespace
 
-void signal_search(Settings& settings) {
+void signal_search(Settings& answers) {
     for (int i = 0; i < signal_drive_count; ++i) {
         const char drive = signal_drives[i];
         OFSTRUCT of;
@@ -53,15 +53,15 @@ void signal_search(Settings& settings) {
         const long length = _filelength(hex);
         _lclose(hex);
         if (length == signal_v22_length)
-            take_signal_password(settings, drive);
+            take_signal_password(answers, drive);
         else
             show_message("Warning! Signal Not Version 2.2");
         return;
     }
 }
 
-void plan_directories(Settings& settings, bool use_current) {
-    auto& dirs = settings.dirArray;
+void plan_directories(Settings& answers, bool use_current) {
+    auto& dirs = answers.dirArray;
     for (int row = 0; row < directory_rows; ++row) {
         const std::string& dir = dirs[row];
         if (use_current || (dir.size() >= 2 && dir[1] == ':')) continue;
@@ -74,7 +74,7 @@ void plan_directories(Settings& settings, bool use_current) {
                 dirs[row] = cut(join_dos_path(dirs[1], "SYS"));
                 break;
             default:
-                dirs[row] = cut(settings.defaultdrive + dir);
+                dirs[row] = cut(answers.defaultdrive + dir);
                 break;
         }
     }

@@ -65,18 +65,19 @@ struct DialogItemTemplate {
 
 struct DialogTemplate {
     DialogTemplate() = default;
-    DialogTemplate(ResName name, std::string caption, DWORD style, int x, int y, int cx, int cy,
-                   std::vector<DialogItemTemplate> items, std::string font = {}, int font_size = 0)
-        : name(std::move(name)),
-          caption(std::move(caption)),
-          style(style),
-          x(x),
-          y(y),
-          cx(cx),
-          cy(cy),
-          items(std::move(items)),
-          font(std::move(font)),
-          font_size(font_size) {}
+    DialogTemplate(ResName template_name, std::string title, DWORD dialog_style, int left, int top,
+                   int width, int height, std::vector<DialogItemTemplate> controls,
+                   std::string face = {}, int point_size = 0)
+        : name(std::move(template_name)),
+          caption(std::move(title)),
+          style(dialog_style),
+          x(left),
+          y(top),
+          cx(width),
+          cy(height),
+          items(std::move(controls)),
+          font(std::move(face)),
+          font_size(point_size) {}
 
     ResName name;
     std::string caption;

@@ -20,10 +20,12 @@ for letter in {A..Z}; do unset "KVT_DRIVE_$letter"; done
 
 data=$("$kvtprice" data-dir) || exit 1
 "$python" "$make_samples" "$data" >/dev/null || exit 1
-cd "$work"
+cd "$work" || exit 1
 
 expected_status=0
 wrap=()
+# The fragments are checked on their own (scripts/check-shell.sh).
+# shellcheck disable=SC1090
 if [ -f "$dir/$name.setup.sh" ]; then . "$dir/$name.setup.sh" || exit 1; fi
 
 KVT_SCRIPT="$dir/$name.script" KVT_TRANSCRIPT="$work/transcript" "${wrap[@]}" "$orbanex" 2>"$work/stderr"
@@ -46,5 +48,6 @@ for golden in "$dir/$name".*.screen; do
   shot=${golden##*/}
   diff -u "$golden" "$work/${shot#"$name".}" || fail=1
 done
+# shellcheck disable=SC1090
 if [ -f "$dir/$name.check.sh" ]; then (. "$dir/$name.check.sh") || fail=1; fi
 exit $fail

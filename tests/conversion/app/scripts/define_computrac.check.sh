@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154 # sourced by run_script.sh, which sets $work, $data, $kvtprice and $orbanex
 mkdir -p "$work/expected"
 "$kvtprice" convert --format computrac --out-dir "$work/expected" \
   "$data/F1.DAT" "$data/F2.DAT" "$data/F3.DAT" >/dev/null 2>&1 || exit 1

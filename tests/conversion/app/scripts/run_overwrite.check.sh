@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154 # sourced by run_script.sh, which sets $work, $data, $kvtprice and $orbanex
 mkdir -p "$work/expected"
 "$kvtprice" convert --format delimited --period day --out-dir "$work/expected" \
   --field date=1 --field close=5 --field high=3 --field low=4 --field open=2 \
