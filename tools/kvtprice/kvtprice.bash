@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Bash completion for kvtprice. The commands, their options and the choices of an option are read
 # from kvtprice's own --help, so that they follow the program as it grows.
 
@@ -26,7 +27,7 @@ _kvtprice() {
         esac
     done
     local table
-    table=$(_kvtprice_table "$program" $command)
+    table=$(_kvtprice_table "$program" ${command:+"$command"})
     local IFS=$'\n'
     # The value of an option: its choices, a directory, or a file.
     local row
@@ -34,20 +35,20 @@ _kvtprice() {
     if [[ -n $row && $prev == -* ]]; then
         local choices=${row##*$'\t'}
         if [[ -n $choices ]]; then
-            COMPREPLY=($(IFS=, compgen -W "$choices" -- "$cur"))
+            mapfile -t COMPREPLY < <(IFS=, compgen -W "$choices" -- "$cur")
         elif [[ $prev == *dir* ]]; then
-            COMPREPLY=($(compgen -d -- "$cur"))
+            mapfile -t COMPREPLY < <(compgen -d -- "$cur")
         else
             COMPREPLY=()
         fi
         return
     fi
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "$(awk -F '\t' '$1 == "option" { print $2 }' <<<"$table")" -- "$cur"))
+        mapfile -t COMPREPLY < <(compgen -W "$(awk -F '\t' '$1 == "option" { print $2 }' <<<"$table")" -- "$cur")
     elif [[ -z $command ]]; then
-        COMPREPLY=($(compgen -W "$(awk -F '\t' '$1 == "command" { print $2 }' <<<"$table")" -- "$cur"))
+        mapfile -t COMPREPLY < <(compgen -W "$(awk -F '\t' '$1 == "command" { print $2 }' <<<"$table")" -- "$cur")
     else
-        COMPREPLY=($(compgen -f -- "$cur"))
+        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
     fi
 }
 complete -o filenames -o bashdefault -F _kvtprice kvtprice
