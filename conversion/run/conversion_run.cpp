@@ -2,6 +2,7 @@
 #include <kvt/conversion/dos_names.h>
 #include <kvt/conversion/extraction.h>
 #include <kvt/conversion/messages.h>
+#include <kvt/kernel.h>
 #include <kvt/pricefile/file_naming.h>
 
 namespace kvt::conversion {

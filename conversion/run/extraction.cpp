@@ -3,26 +3,15 @@
 #include <kvt/conversion/extraction.h>
 #include <kvt/conversion/input_reader.h>
 #include <kvt/conversion/messages.h>
+#include <kvt/kernel.h>
 #include <kvt/pricefile/file_naming.h>
 #include <kvt/pricefile/price_file_writer.h>
 #include <kvt/staged_file.h>
 
 #include <array>
 #include <cstring>
-#include <filesystem>
 
 namespace kvt::conversion {
-
-bool same_existing_file(std::string_view a, std::string_view b) {
-    // The kernel resolves each DOS name to its host file; two drive letters may lead to one
-    // directory, so the host files themselves are compared.
-    auto host_a = host_path(a);
-    auto host_b = host_path(b);
-    if (!host_a || !host_b) return false;
-    std::error_code ec;
-    const bool same = std::filesystem::equivalent(*host_a, *host_b, ec);
-    return !ec && same;
-}
 
 namespace {
 

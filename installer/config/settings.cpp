@@ -2,8 +2,6 @@
 
 #include <kvt/kernel.h>
 
-#include <cstdlib>
-
 namespace kvt::installer {
 
 const std::array<const char*, directory_rows> dinfoArray = {
@@ -15,7 +13,7 @@ const std::array<const char*, directory_rows> builtinDirs = {
     "", "VORTANE", "VORTANE\\DATA", "VORTANE", "BIN", "VORTANE\\DATA", "VORTANE\\SYS"};
 
 std::string default_signal_password() {
-    if (const char* given = std::getenv("KVT_SIGNAL_DEFAULT_PASSWORD"); given && *given)
+    if (const std::string given = run_setting("SIGNAL_DEFAULT_PASSWORD"); !given.empty())
         return cut(given);
     return "27182818284590";
 }

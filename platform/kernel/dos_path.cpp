@@ -253,6 +253,15 @@ std::optional<fs::path> host_path(std::string_view dos_path) {
     return host_path(*full);
 }
 
+bool same_existing_file(std::string_view a, std::string_view b) {
+    auto host_a = host_path(a);
+    auto host_b = host_path(b);
+    if (!host_a || !host_b) return false;
+    std::error_code ec;
+    const bool same = fs::equivalent(*host_a, *host_b, ec);
+    return !ec && same;
+}
+
 int current_drive() { return machine().current_drive; }
 
 std::string current_directory(int drive) {

@@ -174,6 +174,12 @@ DWORD GetWinFlags() {
     return WF_PMODE | WF_ENHANCED | WF_CPU486;
 }
 
+std::string run_setting(std::string_view name) {
+    const std::string variable = "KVT_" + std::string(name);
+    const char* value = std::getenv(variable.c_str());
+    return value ? value : "";
+}
+
 UINT GetWindowsDirectory(char* buffer, UINT size) {
     const std::size_t length = std::strlen(windows_directory);
     if (!buffer || size == 0) return static_cast<UINT>(length + 1);

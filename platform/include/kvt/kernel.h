@@ -75,6 +75,9 @@ std::optional<DosPath> full_dos_path(std::string_view path);
 // exist.
 std::optional<std::filesystem::path> host_path(const DosPath& path);
 std::optional<std::filesystem::path> host_path(std::string_view dos_path);
+// True when two DOS names lead to the same existing host file (two drive letters may lead to
+// one directory, so the host files themselves are compared).
+bool same_existing_file(std::string_view a, std::string_view b);
 
 int current_drive();  // 0 for A:
 // The current directory of `drive` (the current drive when -1), as "C:\VORTANE".
@@ -244,6 +247,10 @@ constexpr DWORD WF_ENHANCED = 0x0020;
 // Protected mode, enhanced mode, a 486; KVT_WINFLAGS (a number) replaces it.
 DWORD GetWinFlags();
 UINT GetWindowsDirectory(char* buffer, UINT size);  // "C:\WINDOWS"
+// A setting of the run from the host environment: the value of KVT_<name> (run_setting
+// ("SIGNAL_DEFAULT_PASSWORD") reads KVT_SIGNAL_DEFAULT_PASSWORD), empty when it is not set. The
+// layers above the platform read their settings only through it.
+std::string run_setting(std::string_view name);
 constexpr const char* windows_directory = "C:\\WINDOWS";
 
 // MessageBeep makes no sound here; the count lets tests see that a beep was asked for.

@@ -233,3 +233,26 @@ TEST(DosServices, ListingSpecSelectsItsDirectory) {
 }
 
 }  // namespace
+
+TEST(DosPaths, SameExistingFileComparesTheHostFiles) {
+    TempMachine m;
+    auto c = m.map_drive('C', "c");
+    m.map_drive('D', "c");  // a second letter for the same directory
+    write_file(c / "A.TXT", "a");
+    write_file(c / "B.TXT", "b");
+    ASSERT_EQ(::link((c / "A.TXT").c_str(), (c / "LINKED.TXT").c_str()), 0);
+    const struct {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"C:\\A.TXT", "D:\\a.txt", true},    // two drive letters, one file
+        {"C:\\A.TXT", "C:\\LINKED.TXT", true},  // two names of one file
+        {"C:\\A.TXT", "C:\\B.TXT", false},
+        {"C:\\A.TXT", "C:\\MISSING.TXT", false},
+        {"C:\\MISSING.TXT", "C:\\MISSING.TXT", false},  // only existing files are the same
+        {"C:\\A.TXT", "Q:\\A.TXT", false},              // no such drive
+    };
+    for (const auto& t : cases)
+        EXPECT_EQ(kvt::same_existing_file(t.a, t.b), t.same) << t.a << " " << t.b;
+}

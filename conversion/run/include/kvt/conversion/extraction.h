@@ -27,7 +27,4 @@ ExtractionResult extract_date_range(const FileSelection& selection, std::string_
                                     std::string_view stop_text, std::string_view output_name,
                                     const RunOperations& operations);
 
-// True when two DOS names lead to the same existing host file.
-bool same_existing_file(std::string_view a, std::string_view b);
-
 }  // namespace kvt::conversion
