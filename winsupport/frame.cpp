@@ -2,6 +2,8 @@
 
 #include <kvt/kernel.h>
 
+#include <utility>
+
 #include "winsupport/object_table.h"
 
 namespace kvt::winsupport {
@@ -26,7 +28,7 @@ void Frame::set_command_handler(CommandHandler h) { handler() = std::move(h); }
 
 void Frame::set_help_command(UINT command) { help_command() = command; }
 
-ATOM Frame::register_icon_menu(HINSTANCE instance, ResName icon, ResName menu) {
+ATOM Frame::register_icon_menu(HINSTANCE instance, const ResName& icon, ResName menu) {
     WNDCLASS wc;
     wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = &Frame::FRMWNDPROC;
@@ -36,7 +38,7 @@ ATOM Frame::register_icon_menu(HINSTANCE instance, ResName icon, ResName menu) {
     wc.hIcon = LoadIcon(instance, icon);
     wc.hCursor = LoadCursor(0, IDC_ARROW);
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    wc.lpszMenuName = menu;
+    wc.lpszMenuName = std::move(menu);
     wc.lpszClassName = class_name;
     return RegisterClass(&wc);
 }

@@ -31,7 +31,7 @@ public:
     static void set_help_command(UINT command);
 
     // register:icon:menu: — the class "Frame"; the result of RegisterClass.
-    static ATOM register_icon_menu(HINSTANCE instance, ResName icon, ResName menu);
+    static ATOM register_icon_menu(HINSTANCE instance, const ResName& icon, ResName menu);
     // create: — a new object with its window (not yet visible). Owned by the object table
     // until free().
     static Frame* create(HINSTANCE instance);

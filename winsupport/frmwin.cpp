@@ -2,6 +2,8 @@
 
 #include <kvt/kernel.h>
 
+#include <utility>
+
 #include "winsupport/object_table.h"
 
 namespace kvt::winsupport {
@@ -29,7 +31,7 @@ FrmwinProgram& Frmwin::program() {
 }
 void Frmwin::set_program(FrmwinProgram p) { program() = std::move(p); }
 
-ATOM Frmwin::register_icon_menu(const char* class_name, ResName icon, ResName menu) {
+ATOM Frmwin::register_icon_menu(const char* class_name, const ResName& icon, ResName menu) {
     WNDCLASS wc;
     wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = &Frmwin::FRMWNDPROC;
@@ -39,7 +41,7 @@ ATOM Frmwin::register_icon_menu(const char* class_name, ResName icon, ResName me
     wc.hIcon = LoadIcon(program().instance, icon);
     wc.hCursor = LoadCursor(0, IDC_ARROW);
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    wc.lpszMenuName = menu;
+    wc.lpszMenuName = std::move(menu);
     wc.lpszClassName = class_name;
     return RegisterClass(&wc);
 }

@@ -34,7 +34,7 @@ public:
     static FrmwinProgram& program();
 
     // register:icon:menu: — the class `class_name` of the program's instance.
-    static ATOM register_icon_menu(const char* class_name, ResName icon, ResName menu);
+    static ATOM register_icon_menu(const char* class_name, const ResName& icon, ResName menu);
     // create: — a new object with its window; installs the help hook.
     static Frmwin* create(const char* class_name);
     static Frmwin* of_window(HWND hwnd);

@@ -43,7 +43,7 @@ void write_slot(std::size_t slot, const std::string& name) {
     auto bytes = shell().name_block.bytes();
     char* at = bytes.data() + slot * name_slot_size;
     std::memset(at, 0, name_slot_size);
-    std::memcpy(at, name.data(), std::min(name.size(), max_name_text));
+    name.copy(at, std::min(name.size(), max_name_text));
 }
 
 void accept(HWND d) {

@@ -5,7 +5,7 @@ namespace kvt {
 
 using namespace user;
 
-HACCEL LoadAccelerators(HINSTANCE instance, ResName name) {
+HACCEL LoadAccelerators(HINSTANCE instance, const ResName& name) {
     for (auto& table : instance_resources(instance).accelerators)
         if (table.name.matches(name)) {
             auto& s = sys();

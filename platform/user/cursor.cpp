@@ -47,7 +47,7 @@ namespace kvt {
 
 using namespace user;
 
-HCURSOR LoadCursor(HINSTANCE instance, ResName name) {
+HCURSOR LoadCursor(HINSTANCE instance, const ResName& name) {
     if (!name.valid()) return 0;
     if (name.is_number() && standard_cursor(name.number())) return standard_cursor(name.number());
     auto own = declared(instance_resources(instance).cursors, name);
@@ -76,7 +76,7 @@ std::string cursor_name(HCURSOR cursor) {
     return it == table.end() ? std::string() : it->second.name;
 }
 
-HICON LoadIcon(HINSTANCE instance, ResName name) {
+HICON LoadIcon(HINSTANCE instance, const ResName& name) {
     if (!name.valid()) return 0;
     if (name.is_number() && name.number() >= IDI_APPLICATION && name.number() <= IDI_ASTERISK)
         return static_cast<HICON>(1 + name.number() - IDI_APPLICATION);

@@ -255,11 +255,11 @@ LRESULT DefDlgProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-int DialogBox(HINSTANCE instance, ResName name, HWND owner, DLGPROC proc) {
-    return DialogBoxParam(instance, std::move(name), owner, std::move(proc), 0);
+int DialogBox(HINSTANCE instance, const ResName& name, HWND owner, DLGPROC proc) {
+    return DialogBoxParam(instance, name, owner, std::move(proc), 0);
 }
 
-int DialogBoxParam(HINSTANCE instance, ResName name, HWND owner, DLGPROC proc, LPARAM init) {
+int DialogBoxParam(HINSTANCE instance, const ResName& name, HWND owner, DLGPROC proc, LPARAM init) {
     const DialogTemplate* t = find_dialog_template(instance, name);
     if (!t) return -1;
     DialogTemplate copy = *t;  // the template stays put while procedures run
@@ -279,11 +279,11 @@ int DialogBoxParam(HINSTANCE instance, ResName name, HWND owner, DLGPROC proc, L
     return result;
 }
 
-HWND CreateDialog(HINSTANCE instance, ResName name, HWND owner, DLGPROC proc) {
-    return CreateDialogParam(instance, std::move(name), owner, std::move(proc), 0);
+HWND CreateDialog(HINSTANCE instance, const ResName& name, HWND owner, DLGPROC proc) {
+    return CreateDialogParam(instance, name, owner, std::move(proc), 0);
 }
 
-HWND CreateDialogParam(HINSTANCE instance, ResName name, HWND owner, DLGPROC proc, LPARAM init) {
+HWND CreateDialogParam(HINSTANCE instance, const ResName& name, HWND owner, DLGPROC proc, LPARAM init) {
     const DialogTemplate* t = find_dialog_template(instance, name);
     if (!t) return 0;
     DialogTemplate copy = *t;

@@ -54,6 +54,7 @@ std::string find_on_path(const std::string& name) {
 // Starts a host program without waiting for it and without leaving it to us to reap.
 bool spawn(const std::string& file, const std::vector<std::string>& words) {
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
     argv.push_back(nullptr);
     pid_t child = ::fork();
@@ -78,7 +79,7 @@ namespace kvt {
 
 using namespace user;
 
-void register_standin(std::string name, StandIn start) {
+void register_standin(const std::string& name, StandIn start) {
     if (start)
         outside().standins[program_name(name)] = std::move(start);
     else

@@ -130,7 +130,7 @@ namespace kvt {
 
 using namespace user;
 
-HMENU LoadMenu(HINSTANCE instance, ResName name) {
+HMENU LoadMenu(HINSTANCE instance, const ResName& name) {
     for (auto& m : instance_resources(instance).menus)
         if (m.name.matches(name)) return make_menu(m.items);
     return 0;

@@ -78,6 +78,7 @@ std::vector<Panel> make_panels(const std::vector<Series>& series, bool overlay) 
     std::vector<Panel> panels;
     if (overlay) {
         std::vector<const Series*> all;
+        all.reserve(series.size());
         for (const Series& s : series) all.push_back(&s);
         panels.push_back(panel_of(std::move(all)));
     } else {

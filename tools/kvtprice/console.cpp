@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 
@@ -85,7 +86,7 @@ void Console::draw_bar(std::uint64_t done) {
     const double rate = seconds >= 0.5 ? done / seconds : 0;  // bytes a second
     std::string left = "--:--";
     if (rate > 0) {
-        const auto s = static_cast<unsigned long long>((total_ - done) / rate + 0.5);
+        const auto s = static_cast<unsigned long long>(std::llround((total_ - done) / rate));
         char text[32];
         std::snprintf(text, sizeof text, "%llu:%02llu", s / 60, s % 60);
         left = text;

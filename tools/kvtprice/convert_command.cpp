@@ -64,7 +64,7 @@ std::vector<std::vector<Input>> batches_of(const std::vector<Input>& inputs,
 
 class ConvertJob {
   public:
-    ConvertJob(const ConvertOptions& options, conv::ConversionDefinition definition,
+    ConvertJob(const ConvertOptions& options, const conv::ConversionDefinition& definition,
                SingleOutput* single = nullptr)
         : options_(options),
           given_(definition),

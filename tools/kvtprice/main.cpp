@@ -10,7 +10,8 @@
 #include <cstdio>
 #include <exception>
 
-int main(int argc, char** argv) {
+// A fault while the command line is being built is a bug of ours and ends the program.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     using kvtprice::UsageError;
     CLI::App app{"Converts price data into price files, extracts date ranges, shows price files."};
     app.require_subcommand(1);

@@ -207,11 +207,11 @@ LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
 int GetKeyState(int virtual_key);
 
 // ---- Cursors, icons, system values ---------------------------------------------------------
-HCURSOR LoadCursor(HINSTANCE instance, ResName name);  // instance 0: IDC_ARROW, IDC_WAIT, ...
+HCURSOR LoadCursor(HINSTANCE instance, const ResName& name);  // instance 0: IDC_ARROW, IDC_WAIT, ...
 HCURSOR SetCursor(HCURSOR cursor);                     // returns the previous one
 HCURSOR GetCursor();
 std::string cursor_name(HCURSOR cursor);  // "IDC_ARROW", "IDC_WAIT", or the resource's name
-HICON LoadIcon(HINSTANCE instance, ResName name);
+HICON LoadIcon(HINSTANCE instance, const ResName& name);
 int GetSystemMetrics(int index);  // SM_CXSCREEN / SM_CYSCREEN: the surface in pixels
 
 // ---- Resources -----------------------------------------------------------------------------
@@ -224,10 +224,10 @@ int LoadString(HINSTANCE instance, UINT id, char* buffer, int size);
 int MessageBox(HWND owner, const char* text, const char* caption, UINT style);
 
 // ---- Dialogs -------------------------------------------------------------------------------
-int DialogBox(HINSTANCE instance, ResName name, HWND owner, DLGPROC proc);
-int DialogBoxParam(HINSTANCE instance, ResName name, HWND owner, DLGPROC proc, LPARAM init);
-HWND CreateDialog(HINSTANCE instance, ResName name, HWND owner, DLGPROC proc);
-HWND CreateDialogParam(HINSTANCE instance, ResName name, HWND owner, DLGPROC proc, LPARAM init);
+int DialogBox(HINSTANCE instance, const ResName& name, HWND owner, DLGPROC proc);
+int DialogBoxParam(HINSTANCE instance, const ResName& name, HWND owner, DLGPROC proc, LPARAM init);
+HWND CreateDialog(HINSTANCE instance, const ResName& name, HWND owner, DLGPROC proc);
+HWND CreateDialogParam(HINSTANCE instance, const ResName& name, HWND owner, DLGPROC proc, LPARAM init);
 BOOL EndDialog(HWND dialog, int result);
 BOOL IsDialogMessage(HWND dialog, MSG* msg);
 LRESULT DefDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -276,7 +276,7 @@ HDC GetWindowDC(HWND hwnd);  // the whole window, frame included
 int ReleaseDC(HWND hwnd, HDC dc);
 
 // ---- Menus and accelerators ----------------------------------------------------------------
-HMENU LoadMenu(HINSTANCE instance, ResName name);
+HMENU LoadMenu(HINSTANCE instance, const ResName& name);
 HMENU GetMenu(HWND hwnd);
 BOOL SetMenu(HWND hwnd, HMENU menu);
 HMENU GetSubMenu(HMENU menu, int position);
@@ -290,7 +290,7 @@ int GetMenuString(HMENU menu, UINT item, char* buffer, int size, UINT flags);
 void DrawMenuBar(HWND hwnd);
 BOOL DestroyMenu(HMENU menu);
 
-HACCEL LoadAccelerators(HINSTANCE instance, ResName name);
+HACCEL LoadAccelerators(HINSTANCE instance, const ResName& name);
 // Sends WM_COMMAND (lParam MAKELONG(0, 1)) for a key of the table and returns TRUE.
 int TranslateAccelerator(HWND hwnd, HACCEL table, MSG* msg);
 
@@ -305,7 +305,7 @@ BOOL WinHelp(HWND owner, const char* file, UINT command, DWORD data);
 using StandIn = std::function<UINT(std::string_view command_line, int show)>;
 // Our own: makes WinExec start `start` for the program `name` ("PROGMAN"; matched without
 // regard to case, a directory or ".EXE" ignored). An empty `start` removes the stand-in.
-void register_standin(std::string name, StandIn start);
+void register_standin(const std::string& name, StandIn start);
 using HelpHandler =
     std::function<BOOL(HWND owner, std::string_view file, UINT command, DWORD data)>;
 void set_help_handler(HelpHandler handler);
