@@ -22,8 +22,8 @@ bool checked(HWND d, int id) {
 
 // The serial settings that SIGNAL and KNIGHT share: preset from, and stored into, the settings.
 void preset_serial(HWND d) {
-    CheckRadioButton(d, 103, 104, same_text(settings.baud, "9600") ? 103 : 104);
-    CheckRadioButton(d, 105, 106, same_text(settings.port, "1") ? 105 : 106);
+    CheckRadioButton(d, 103, 104, ascii::iequal(settings.baud, "9600") ? 103 : 104);
+    CheckRadioButton(d, 105, 106, ascii::iequal(settings.port, "1") ? 105 : 106);
 }
 void store_serial(HWND d) {
     settings.baud = checked(d, 103) ? "9600" : "19200";
@@ -107,7 +107,7 @@ BOOL SignalDlg(HWND d, UINT msg, WPARAM w, LPARAM) {
     switch (msg) {
         case WM_INITDIALOG:
             preset_serial(d);
-            CheckRadioButton(d, 108, 109, same_text(settings.satflag, "Y") ? 108 : 109);
+            CheckRadioButton(d, 108, 109, ascii::iequal(settings.satflag, "Y") ? 108 : 109);
             SetDlgItemText(d, 101,
                            settings.password.c_str());  // a password-style edit: shown masked
             SetDlgItemText(d, 102, settings.rosdir.c_str());
@@ -245,7 +245,7 @@ BOOL TimeZoneDlg(HWND d, UINT msg, WPARAM w, LPARAM) {
     switch (msg) {
         case WM_INITDIALOG:
             for (int i = 0; i < 4; ++i)
-                if (same_text(settings.acttimezone, zones[i]))
+                if (ascii::iequal(settings.acttimezone, zones[i]))
                     CheckRadioButton(d, 101, 106, 101 + i);
             return TRUE;
         case WM_DESTROY:
