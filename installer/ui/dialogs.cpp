@@ -71,19 +71,20 @@ BOOL YesNoDlg(HWND d, UINT msg, WPARAM w, LPARAM) {
 }
 
 BOOL VendorDlg(HWND d, UINT msg, WPARAM w, LPARAM) {
-    using namespace vendor_ids;
+    namespace ids = vendor_ids;  // by name: `signal` alone is also the C library's
     switch (msg) {
         case WM_INITDIALOG:
         case WM_DESTROY:
             return TRUE;
         case WM_COMMAND:
-            if (radio_click(d, w, signal, no_feed)) return TRUE;
+            if (radio_click(d, w, ids::signal, ids::no_feed)) return TRUE;
             if (answer_ok_or_cancel(d, w, [&] {
                     // The buttons are tested in this order; the first checked one gives the feed.
                     static const std::pair<int, const char*> order[] = {
-                        {signal, "SIGNAL"},   {comstock, "COMSTOCK"},     {pc_quote, "PCQUOTE"},
-                        {knight, "KNIGHT"},   {reuters, "REUTERS"},       {bonneville, "BONNVL"},
-                        {no_feed, "NONE"}};
+                        {ids::signal, "SIGNAL"},      {ids::comstock, "COMSTOCK"},
+                        {ids::pc_quote, "PCQUOTE"},   {ids::knight, "KNIGHT"},
+                        {ids::reuters, "REUTERS"},    {ids::bonneville, "BONNVL"},
+                        {ids::no_feed, "NONE"}};
                     for (const auto& [id, feed] : order)
                         if (checked(d, id)) {
                             settings.feed = feed;
