@@ -1,4 +1,4 @@
-#include "key_decoder.h"
+#include <kvt/terminal/key_decoder.h>
 
 #include <kvt/utf8.h>
 
