@@ -1,4 +1,5 @@
-// Window classes: registering, the class words, and the built-in classes' names.
+// Window classes: registering and unregistering, the class words, a window's class name (the
+// built-in classes are made in defproc.cpp).
 #include "state.h"
 
 #include <algorithm>
