@@ -1,10 +1,10 @@
-#include "winsupport/frame.h"
+#include <kvt/winsupport/frame.h>
 
 #include <kvt/kernel.h>
 
 #include <utility>
 
-#include "winsupport/object_table.h"
+#include "object_table.h"
 
 namespace kvt::winsupport {
 

@@ -2,10 +2,10 @@
 // written here; the changed-flags tell "Save and Exit" which groups to write.
 #include <kvt/wsprintf.h>
 
-#include "flows/flows.h"
-#include "flows/settings_questions.h"
-#include "ui/dialogs.h"
-#include "ui/setup_state.h"
+#include <kvt/installer_flows/flows.h>
+#include "settings_questions.h"
+#include <kvt/installer_ui/dialogs.h>
+#include <kvt/installer_ui/setup_state.h>
 
 namespace kvt::installer {
 
@@ -15,10 +15,10 @@ namespace {
 bool setup_communications() {
     settings.hasChangedComm = true;
     if (show_dialog(vendor_dialog, VendorDlg) == 0) return false;
-    if (same_text(settings.feed, "SIGNAL")) {
+    if (ascii::iequal(settings.feed, "SIGNAL")) {
         if (!ask_signal_until_valid()) return false;
-    } else if (same_text(settings.feed, "KNIGHT") || same_text(settings.feed, "COMSTOCK") ||
-               same_text(settings.feed, "BONNVL")) {
+    } else if (ascii::iequal(settings.feed, "KNIGHT") || ascii::iequal(settings.feed, "COMSTOCK") ||
+               ascii::iequal(settings.feed, "BONNVL")) {
         show_dialog(knight_dialog, KnightDlg);
     }
     return true;

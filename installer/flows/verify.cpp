@@ -3,8 +3,8 @@
 #include <kvt/kernel.h>
 #include <kvt/wsprintf.h>
 
-#include "flows/flows.h"
-#include "ui/setup_state.h"
+#include <kvt/installer_flows/flows.h>
+#include <kvt/installer_ui/setup_state.h>
 
 namespace kvt::installer {
 
@@ -32,7 +32,7 @@ int do_verify(std::span<const currentstruct> table) {
     char defaultdir[text_limit + 1] = {};
     GetPrivateProfileString("Interpreter", "DefaultDir", "Error", defaultdir, sizeof defaultdir,
                             kvt_ini);
-    if (same_text(defaultdir, "Error")) {
+    if (ascii::iequal(defaultdir, "Error")) {
         show_message("Error Finding KVT.INI - No further verification Possible");
         return -1;
     }

@@ -1,4 +1,4 @@
-#include "ui/setup_state.h"
+#include <kvt/installer_ui/setup_state.h>
 
 namespace kvt::installer {
 
@@ -27,17 +27,6 @@ void show_message(std::string_view text) {
     set_str(text);
     if (!aMessageBox) aMessageBox = winsupport::TestMess::create();
     aMessageBox->debugText(str.c_str()).display();
-}
-
-bool same_text(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto up = [](char c) {
-            return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-        };
-        if (up(a[i]) != up(b[i])) return false;
-    }
-    return true;
 }
 
 void reset_setup_state() {
