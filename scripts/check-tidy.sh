@@ -17,12 +17,16 @@ for entry in json.load(open(database)):
 PY
 )
 [ ${#files[@]} -gt 0 ] || { echo "check-tidy.sh: no sources of ours in $database" >&2; exit 2; }
-# GCC's warning options in the database mean nothing to clang; "N warnings generated" is
-# only the count of what the filters left out.
+# GCC's warning options in the database mean nothing to clang. Each batch prints its findings
+# in one piece, after it ends, without the "N warnings generated" counts of what was filtered.
 status=0
+# shellcheck disable=SC2016 # the batch's script expands its own variables
 printf '%s\0' "${files[@]}" |
-  xargs -0 -n 2 -P "$(nproc)" clang-tidy -p "$build" --quiet --extra-arg=-Wno-unknown-warning-option \
-    2> >(grep -vE '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$' >&2) || status=$?
+  xargs -0 -n 2 -P "$(nproc)" bash -c '
+    out=$(clang-tidy -p "$0" --quiet --extra-arg=-Wno-unknown-warning-option "$@" 2>&1)
+    result=$?
+    [ -z "$out" ] || grep -vE "^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$" <<<"$out" || true
+    exit $result' "$build" || status=$?
 if [ "$status" -ne 0 ]; then
   echo "check-tidy.sh: clang-tidy found the above (fix it, or leave the check out in .clang-tidy with a reason)" >&2
   exit 1
