@@ -24,6 +24,16 @@ void PriceFileWriter::flush() {
     pending_ = 0;
 }
 
+void PriceFileWriter::append_block(const char* bytes, std::size_t count) {
+    if (count == 0) return;
+    flush();
+    if (!failed_) {
+        const UINT written = _lwrite(file_, bytes, static_cast<UINT>(count));
+        if (written != count) failed_ = true;
+    }
+    flushed_ += count;
+}
+
 bool PriceFileWriter::finish() {
     flush();
     file_ = HFILE_ERROR;

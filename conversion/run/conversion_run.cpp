@@ -174,7 +174,40 @@ bool ConversionRun::finish_opening(const std::string& output_name, std::size_t c
     stop_message_ = 0;
     reader_.start(input_);
     writer_.start(output_);
+    start_parallel();
     return true;
+}
+
+void ConversionRun::start_parallel() {
+    parallel_.reset();
+    if (parallel_settings_.jobs <= 1) return;
+    ParallelSource source;
+    source.source = source_;
+    source.kind = kind_;
+    source.delimiter = delimiter_;
+    source.layout = delimited_ ? &*delimited_ : nullptr;
+    source.record_length = chunk_unit_;
+    source.fields = fields_;
+    parallel_ = ParallelConversion::start(parallel_settings_, source, input_, buffers_, writer_);
+}
+
+bool ConversionRun::convert_parallel_chunk() {
+    bool ended;
+    try {
+        ended = parallel_->step();
+    } catch (const FloatingPointError&) {
+        byte_offset_ = parallel_->byte_offset();
+        chunk_offset_ = parallel_->chunk_offset();
+        throw;
+    }
+    byte_offset_ = parallel_->byte_offset();
+    chunk_offset_ = parallel_->chunk_offset();
+    if (parallel_->stop_message()) stop_message_ = parallel_->stop_message();
+    if (writer_.failed()) {
+        stop_message_ = message::cannot_write_output_file;
+        return true;
+    }
+    return ended;
 }
 
 void ConversionRun::skip_file(FileResult result, int message) {
@@ -201,6 +234,7 @@ bool ConversionRun::read_chunk(std::size_t count, std::span<const char>& got) {
 }
 
 bool ConversionRun::convert_chunk() {
+    if (parallel_) return convert_parallel_chunk();
     const std::size_t full = records_per_chunk * chunk_unit_;
     std::span<const char> chunk;
     bool ended = false;
@@ -254,6 +288,7 @@ void ConversionRun::finish_file() {
 }
 
 void ConversionRun::close_files() {
+    parallel_.reset();  // its threads read the input
     if (output_ != HFILE_ERROR) {
         writer_.finish();
         _lclose(output_);

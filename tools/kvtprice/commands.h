@@ -26,6 +26,7 @@ struct ConvertOptions {
     bool keep = false;
     bool dry_run = false;  // list input -> output, kind and period; write nothing
     bool quiet = false;    // errors only
+    std::optional<unsigned> jobs;  // threads per file; 1 is the stepped run of the data manager
     std::vector<std::string> files;
 };
 int run_convert(const ConvertOptions& options);

@@ -43,6 +43,11 @@ int main(int argc, char** argv) {
     convert_cmd->add_flag("--dry-run", convert.dry_run,
                           "List each input, its output, kind and period; write nothing");
     convert_cmd->add_flag("-q,--quiet", convert.quiet, "Say nothing but errors");
+    convert_cmd
+        ->add_option("--jobs", convert.jobs,
+                     "Threads per file (default: the processors available, at most 8); "
+                     "1 converts in one thread, chunk by chunk")
+        ->check(CLI::Range(1u, 64u));
     convert_cmd->add_option("FILE", convert.files, "Input files, converted in this order")
         ->required();
 

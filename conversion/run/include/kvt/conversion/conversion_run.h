@@ -17,6 +17,7 @@
 #include <kvt/conversion/fixed_records.h>
 #include <kvt/conversion/global_block.h>
 #include <kvt/conversion/input_reader.h>
+#include <kvt/conversion/parallel_conversion.h>
 #include <kvt/kernel.h>
 #include <kvt/pricefile/price_file_writer.h>
 #include <kvt/pricefile/record_buffers.h>
@@ -24,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,6 +80,9 @@ class ConversionRun {
     // has ended, and ends the run after the last file.
     void run_one_step();
     bool is_running() const { return running_; }
+    // Converts each regular input file on this many threads, with the same output, the same
+    // messages and the same lost chunks (parallel_conversion.h). Taken when a file is opened.
+    void set_parallel(const ParallelSettings& settings) { parallel_settings_ = settings; }
 
     // Where the run stands, for progress displays and messages.
     std::size_t file_index() const { return file_index_; }
@@ -96,6 +101,8 @@ class ConversionRun {
     void skip_file(FileResult result, int message);
     bool convert_chunk();
     bool read_chunk(std::size_t count, std::span<const char>& got);
+    void start_parallel();
+    bool convert_parallel_chunk();
     void finish_file();
     void close_files();
     void end_run();
@@ -132,6 +139,8 @@ class ConversionRun {
     GlobalBlock chunk_;
     InputReader reader_;
     PriceFileWriter writer_;
+    ParallelSettings parallel_settings_;
+    std::unique_ptr<ParallelConversion> parallel_;
 };
 
 }  // namespace kvt::conversion
