@@ -333,7 +333,7 @@ void ParallelConversion::Engine::convert_delimited(Segment& segment) {
         return;
     }
     try {
-        convert_delimited_chunk({data, length}, false, k + 1 == segment_count_,
+        convert_delimited_chunk({data, length}, false, segment.end == size_,
                                 source_.delimiter, *source_.layout, source_.kind, segment.buffers,
                                 *segment.records);
     } catch (const FloatingPointError&) {

@@ -60,8 +60,9 @@ inline RunResult run_with(conversion::ConversionDefinition definition,
         // Whatever the input, a price file holds whole records of its kind.
         const std::size_t record = conversion::record_size_from_name(report.output);
         auto host = host_path(report.output);
+        std::error_code ec;
         std::string bytes;
-        if (host) {
+        if (host && std::filesystem::is_regular_file(*host, ec)) {
             std::ifstream in(*host, std::ios::binary);
             bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }

@@ -128,6 +128,8 @@ std::vector<Case> cases() {
                                  {body, "1\r\n2,3\r\n" + awkward_lines(500, 5, 0)}));
     all.push_back(delimited_case("empty file", {""}));
     all.push_back(delimited_case("small", {awkward_lines(300, 6, 40)}, "tiny"));
+    all.push_back(delimited_case("small, with a last line and no line end",
+                                 {awkward_lines(300, 6, 0) + "940,1,2"}, "tiny"));
     all.push_back(delimited_case("small, long line", {awkward_lines(100, 7, 0) + line_of(12000) +
                                                       awkward_lines(100, 8, 30)},
                                  "tiny"));
@@ -181,7 +183,7 @@ TEST(ParallelConversion, GivesTheSteppedRunsOutputAtEverySegmentSize) {
         const Outcome stepped = convert(c, {1, 0});
         ASSERT_FALSE(stepped.reports.empty()) << c.name;
         std::vector<std::size_t> sizes = {97, 4096, 9999, 10000, 65536, 1 << 20};
-        if (c.sizes == "tiny") sizes.insert(sizes.begin(), {1, 2, 7});
+        if (c.sizes == "tiny") sizes.insert(sizes.begin(), {1, 2, 3, 5, 7, 13, 31});
         for (std::size_t size : sizes) {
             for (unsigned jobs : {2u, 5u}) {
                 EXPECT_EQ(convert(c, {jobs, size}), stepped)
