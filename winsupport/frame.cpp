@@ -15,10 +15,16 @@ Frame::CommandHandler& handler() {
     static Frame::CommandHandler h;
     return h;
 }
+UINT& help_command() {
+    static UINT command = 0;
+    return command;
+}
 constexpr DWORD frame_style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_HSCROLL | WS_VSCROLL;
 }  // namespace
 
 void Frame::set_command_handler(CommandHandler h) { handler() = std::move(h); }
+
+void Frame::set_help_command(UINT command) { help_command() = command; }
 
 ATOM Frame::register_icon_menu(HINSTANCE instance, ResName icon, ResName menu) {
     WNDCLASS wc;
@@ -91,6 +97,10 @@ LRESULT Frame::FRMWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         case WM_USER:
         case WM_USER + 1:
             return handler() ? handler()(hwnd, message, wParam, lParam) : 0;
+        case WM_KEYDOWN:
+            if (wParam == VK_F1 && help_command() && handler())
+                return handler()(hwnd, WM_COMMAND, help_command(), 0);
+            return DefWindowProc(hwnd, message, wParam, lParam);
         default:
             return DefWindowProc(hwnd, message, wParam, lParam);
     }

@@ -26,6 +26,9 @@ public:
 
     // The program's handler of WM_COMMAND, WM_USER and WM_USER + 1.
     static void set_command_handler(CommandHandler handler);
+    // F1 on the frame runs this menu command (0, the default: F1 does nothing), as the menu
+    // item that says "Press F1" promises.
+    static void set_help_command(UINT command);
 
     // register:icon:menu: — the class "Frame"; the result of RegisterClass.
     static ATOM register_icon_menu(HINSTANCE instance, ResName icon, ResName menu);

@@ -4,6 +4,7 @@
 #include <kvt/conversion/messages.h>
 #include <kvt/pricefile/file_naming.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
@@ -32,10 +33,12 @@ std::string_view computrac_item_base(std::string_view name) {
     return name.substr(0, name.find('.'));
 }
 
-std::optional<MasterEntry> master_entry_for(std::span<const unsigned char> record,
+std::optional<MasterEntry> master_entry_for(std::span<const unsigned char> bytes,
                                             int item_number) {
-    if (record.size() < master_record_size) return std::nullopt;
-    if (static_cast<signed char>(record[0]) != item_number) return std::nullopt;
+    if (bytes.empty() || static_cast<signed char>(bytes[0]) != item_number) return std::nullopt;
+    // A record cut short by the end of the file reads as zero where it is missing.
+    std::array<unsigned char, master_record_size> record{};
+    std::memcpy(record.data(), bytes.data(), std::min(bytes.size(), record.size()));
     MasterEntry entry;
     entry.period_letter = static_cast<char>(record[33]);
     const char digits[2] = {static_cast<char>(record[34]), static_cast<char>(record[35])};
@@ -56,13 +59,17 @@ void apply_master_entry(const MasterEntry& entry, ConversionDefinition& definiti
 
 bool read_master_entry(HFILE master, int item_number, ConversionDefinition& definition) {
     std::array<unsigned char, master_record_size> record{};
+    auto read_record = [&]() -> std::size_t {
+        const UINT got = _lread(master, record.data(), master_record_size);
+        return got == static_cast<UINT>(HFILE_ERROR) ? 0 : got;
+    };
     bool found = false;
-    if (_lread(master, record.data(), master_record_size) == master_record_size) {  // the header
-        while (_lread(master, record.data(), master_record_size) == master_record_size) {
-            if (auto entry = master_entry_for(record, item_number)) {
+    // Every read that returns bytes is a record, the last one too when the file ends inside it.
+    if (read_record() > 0) {  // the header
+        for (std::size_t got; !found && (got = read_record()) > 0;) {
+            if (auto entry = master_entry_for(std::span(record.data(), got), item_number)) {
                 apply_master_entry(*entry, definition);
                 found = true;
-                break;
             }
         }
     }
@@ -130,18 +137,20 @@ std::size_t place_name_list_fields(std::span<const char> text, PeriodKind kind,
     std::size_t line = 0;
     std::string line_text;
     bool comma_seen = false;
-    bool entry_since_cr = false;  // the line after the last CR holds a field entry
-    for (char c : text) {
+    bool entry_since_end = false;  // the line after the last line end holds a field entry
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         if (c == '\r' || c == '\n') {
             line_text.clear();
             comma_seen = false;
-            if (c == '\r') {
+            // CR, LF and CR LF each end one line.
+            if (c == '\r' || i == 0 || text[i - 1] != '\r') {
                 ++line;
-                entry_since_cr = false;
+                entry_since_end = false;
             }
         } else if (c == ',' && !comma_seen) {
             comma_seen = true;
-            entry_since_cr = true;
+            entry_since_end = true;
             // The name is the text before the comma without its first character, the quote.
             std::string_view name = line_text;
             if (!name.empty()) name.remove_prefix(1);
@@ -156,7 +165,7 @@ std::size_t place_name_list_fields(std::span<const char> text, PeriodKind kind,
             line_text += c;
         }
     }
-    return entry_since_cr ? line + 1 : line;
+    return entry_since_end ? line + 1 : line;
 }
 
 NameListResult read_name_list(HFILE dop, ConversionDefinition& definition) {
@@ -175,6 +184,9 @@ NameListResult read_name_list(HFILE dop, ConversionDefinition& definition) {
     const std::size_t record_length = 4 * lines;
     if (record_length == 0 || record_length > max_record_length)
         return NameListResult::invalid_record_length;
+    // A list that names none of the fields would give records of nothing but zeros.
+    if (computrac_field_spans(definition, definition.period_kind).empty())
+        return NameListResult::no_known_field;
     definition.record_length = static_cast<std::uint16_t>(record_length);
     return NameListResult::ok;
 }

@@ -1,5 +1,6 @@
 #include <kvt/conversion/conversion_run.h>
 #include <kvt/conversion/dos_names.h>
+#include <kvt/conversion/extraction.h>
 #include <kvt/conversion/messages.h>
 #include <kvt/pricefile/file_naming.h>
 
@@ -10,7 +11,16 @@ constexpr std::size_t records_per_chunk = 50;
 // A chunk is read in place from the reader's block, so the reader must hand out a whole one.
 static_assert(records_per_chunk * max_record_length <= InputReader::default_max_view);
 static_assert(delimited_chunk_size <= InputReader::default_max_view);
+
+// A DOS path in the one form two spellings of the same name share.
+std::string name_key(const std::string& dos_path) {
+    auto full = full_dos_path(dos_path);
+    std::string key = full ? full->text() : dos_path;
+    for (char& c : key)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return key;
 }
+}  // namespace
 
 ConversionRun::ConversionRun(ConversionDefinition& definition, FileSelection& selection,
                              RecordBuffers& buffers, RunOperations operations)
@@ -41,6 +51,8 @@ void ConversionRun::start_run() {
     just_started_ = true;
     byte_offset_ = 0;
     file_index_ = 0;
+    swept_directories_.clear();
+    claimed_outputs_.clear();
 }
 
 void ConversionRun::run_one_step() {
@@ -102,6 +114,7 @@ bool ConversionRun::open_computrac_item() {
         skip_file(FileResult::skipped, message::cannot_find_file);
         return false;
     }
+    if (operations_.plan_computrac_item) return open_planned_item(input_name_);
     // MASTER and the name list lie beside the data file.
     const std::string beside(directory_part(input_name_));
     const HFILE master =
@@ -129,11 +142,40 @@ bool ConversionRun::open_computrac_item() {
         case NameListResult::invalid_record_length:
             skip_file(FileResult::skipped, message::invalid_record_length);
             return false;
+        case NameListResult::no_known_field:
+            skip_file(FileResult::skipped, message::dop_file_names_no_field);
+            return false;
     }
     kind_ = definition_.period_kind;
     fields_ = computrac_field_spans(definition_, kind_);
     return finish_opening(output_file_name(input_name_, kind_, definition_.period_multiplier),
                           definition_.record_length);
+}
+
+bool ConversionRun::open_planned_item(const std::string& item) {
+    auto plan = operations_.plan_computrac_item(item);
+    if (!plan) {
+        skip_file(FileResult::skipped, 0);
+        return false;
+    }
+    if (plan->record_length == 0 || plan->record_length > max_record_length) {
+        skip_file(FileResult::skipped, message::invalid_record_length);
+        return false;
+    }
+    for (const FieldSpan& f : plan->fields) {
+        if (std::size_t{f.offset} + 4 > plan->record_length) {
+            skip_file(FileResult::skipped, message::field_outside_record);
+            return false;
+        }
+    }
+    // The reader takes the position it starts at as offset 0.
+    if (plan->skip_bytes && _llseek(input_, static_cast<long>(plan->skip_bytes), 0) < 0) {
+        skip_file(FileResult::skipped, message::cannot_read_file);
+        return false;
+    }
+    kind_ = plan->kind;
+    fields_ = std::move(plan->fields);
+    return finish_opening(plan->output_name, plan->record_length);
 }
 
 bool ConversionRun::finish_opening(const std::string& output_name, std::size_t chunk_unit) {
@@ -142,30 +184,39 @@ bool ConversionRun::finish_opening(const std::string& output_name, std::size_t c
         return false;
     }
     output_path_ = join_dos_path(directory_, output_name);
+    // An input that bears its own output name (or is linked to it) would be replaced by its
+    // own conversion.
+    if (same_existing_file(join_dos_path(directory_, input_name_), output_path_)) {
+        skip_file(FileResult::skipped, message::output_is_input);
+        return false;
+    }
+    // A second input that gives the same name would replace the first one's price file.
+    if (!claimed_outputs_.insert(name_key(output_path_)).second) {
+        skip_file(FileResult::skipped, message::output_name_taken);
+        return false;
+    }
+    // What killed runs left in the directory goes at the first look into it, whatever becomes of
+    // this file.
+    std::string output_directory(directory_part(output_path_));
+    if (output_directory.empty()) output_directory = ".";
+    if (swept_directories_.insert(name_key(output_directory)).second)
+        remove_stale_staged_files(output_directory);
     // The chunk's memory is obtained before the output is touched, so a lack of memory costs no
     // file.
     if (!chunk_.obtain(records_per_chunk * chunk_unit)) {
         skip_file(FileResult::skipped, message::low_memory_problem);
         return false;
     }
-    OFSTRUCT of;
-    if (dos_file_exists(output_path_)) {
-        if (!operations_.ask_yes_no(overwrite_prompt)) {
-            _lclose(input_);
-            input_ = HFILE_ERROR;
-            chunk_.release();
-            report(FileResult::declined, 0);
-            ++file_index_;
-            if (file_index_ >= file_count_) end_run();
-            return false;
-        }
-        OpenFile(output_path_.c_str(), &of, OF_DELETE);
-    }
-    output_ = OpenFile(output_path_.c_str(), &of, OF_CREATE | OF_WRITE);
-    if (output_ == HFILE_ERROR) {
-        skip_file(FileResult::skipped, message::cannot_open_output_file);
+    if (dos_file_exists(output_path_) && !operations_.ask_yes_no(overwrite_prompt)) {
+        _lclose(input_);
+        input_ = HFILE_ERROR;
+        chunk_.release();
+        report(FileResult::declined, 0);
+        ++file_index_;
+        if (file_index_ >= file_count_) end_run();
         return false;
     }
+    if (!open_output()) return false;
     need_open_ = false;
     chunk_unit_ = chunk_unit;
     byte_offset_ = 0;
@@ -173,7 +224,7 @@ bool ConversionRun::finish_opening(const std::string& output_name, std::size_t c
     starts_after_cr_ = false;
     stop_message_ = 0;
     reader_.start(input_);
-    writer_.start(output_);
+    writer_.start(output_.handle());
     start_parallel();
     return true;
 }
@@ -187,6 +238,10 @@ void ConversionRun::start_parallel() {
     source.delimiter = delimiter_;
     source.layout = delimited_ ? &*delimited_ : nullptr;
     source.record_length = chunk_unit_;
+    // The reader takes the position it starts at as offset 0.
+    const long start = _llseek(input_, 0, 1);
+    if (start < 0) return;
+    source.data_start = static_cast<std::uint64_t>(start);
     source.fields = fields_;
     parallel_ = ParallelConversion::start(parallel_settings_, source, input_, buffers_, writer_);
 }
@@ -208,6 +263,15 @@ bool ConversionRun::convert_parallel_chunk() {
         return true;
     }
     return ended;
+}
+
+bool ConversionRun::open_output() {
+    output_ = StagedFile(output_path_);
+    if (output_.is_open()) return true;
+    skip_file(FileResult::skipped, output_.error() == StagedFileError::not_a_regular_file
+                                       ? message::output_not_regular_file
+                                       : message::cannot_open_output_file);
+    return false;
 }
 
 void ConversionRun::skip_file(FileResult result, int message) {
@@ -273,14 +337,20 @@ bool ConversionRun::convert_chunk() {
 }
 
 void ConversionRun::finish_file() {
-    if (!writer_.finish() && stop_message_ == 0) stop_message_ = message::cannot_write_output_file;
+    // A price file that could not be written whole never takes the place of the file of its
+    // name: that one is worth more. One that stopped early on its input's fault is put in place,
+    // holding the records before the fault.
+    const bool written = writer_.finish() ? output_.commit() : (output_.discard(), false);
+    if (!written) stop_message_ = message::cannot_write_output_file;
     if (stop_message_) operations_.show_message(stop_message_);
-    const FileResult result = stop_message_ ? FileResult::stopped : FileResult::converted;
-    const std::uint64_t written = writer_.bytes_appended();
+    const FileResult result = !written      ? FileResult::not_written
+                              : stop_message_ ? FileResult::stopped
+                                              : FileResult::converted;
+    const std::uint64_t written_bytes = writer_.bytes_appended();
     close_files();
     byte_offset_ = 0;
     need_open_ = true;
-    FileReport done{file_index_, input_name_, output_path_, result, stop_message_, written};
+    FileReport done{file_index_, input_name_, output_path_, result, stop_message_, written_bytes};
     stop_message_ = 0;
     if (operations_.file_finished) operations_.file_finished(done);
     ++file_index_;
@@ -289,10 +359,9 @@ void ConversionRun::finish_file() {
 
 void ConversionRun::close_files() {
     parallel_.reset();  // its threads read the input
-    if (output_ != HFILE_ERROR) {
+    if (output_.is_open()) {
         writer_.finish();
-        _lclose(output_);
-        output_ = HFILE_ERROR;
+        output_.discard();
     }
     if (input_ != HFILE_ERROR) {
         _lclose(input_);
@@ -305,7 +374,7 @@ void ConversionRun::close_files() {
 void ConversionRun::end_run() {
     running_ = false;
     // A file still open here belongs to a selection that shrank during the run.
-    if (output_ != HFILE_ERROR) report(FileResult::stopped, 0);
+    if (output_.is_open()) report(FileResult::not_written, 0);
     close_files();
     need_open_ = false;
     selection_.clear();
@@ -320,7 +389,7 @@ void ConversionRun::report(FileResult result, int message) {
     if (!operations_.file_finished) return;
     FileReport done{file_index_,  input_name_,
                     output_path_, result,
-                    message,      output_ != HFILE_ERROR ? writer_.bytes_appended() : 0};
+                    message,      output_.is_open() ? writer_.bytes_appended() : 0};
     operations_.file_finished(done);
 }
 

@@ -5,6 +5,7 @@
 #include <kvt/conversion/messages.h>
 #include <kvt/pricefile/file_naming.h>
 #include <kvt/pricefile/price_file_writer.h>
+#include <kvt/staged_file.h>
 
 #include <array>
 #include <cstring>
@@ -60,12 +61,20 @@ ExtractionResult extract_date_range(const FileSelection& selection, std::string_
     // Creating the output would empty the input before a record of it is read.
     if (same_existing_file(input_path, output_path)) return finish(message::output_is_input);
 
+    // The copy is made under a temporary name and put in place when it is whole, so an existing
+    // file of the output name stays as it was until then.
+    std::string output_dir(directory_part(output_path));
+    remove_stale_staged_files(output_dir.empty() ? "." : output_dir);
+    StagedFile output(output_path);
+    if (!output.is_open())
+        return finish(output.error() == StagedFileError::not_a_regular_file
+                          ? message::output_not_regular_file
+                          : message::cannot_open_output_file);
     OFSTRUCT of;
-    const HFILE output = OpenFile(output_path.c_str(), &of, OF_CREATE | OF_WRITE);
-    if (output == HFILE_ERROR) return finish(message::cannot_open_output_file);
     const HFILE input = OpenFile(input_path.c_str(), &of, OF_READ);
     if (input == HFILE_ERROR) {
-        _lclose(output);
+        // As before, a missing input leaves an empty output.
+        output.commit();
         return finish(message::cannot_find_file);
     }
 
@@ -73,19 +82,28 @@ ExtractionResult extract_date_range(const FileSelection& selection, std::string_
     InputReader reader;
     reader.start(input);
     PriceFileWriter writer;
-    writer.start(output);
+    writer.start(output.handle());
     std::array<unsigned char, largest_record_size> record{};
     int outcome = message::selection_finished;
+    constexpr std::uint64_t records_between_asks = 4096;
+    std::uint64_t examined = 0;
     while (reader.read(reinterpret_cast<char*>(record.data()), size) == size) {
+        if (++examined % records_between_asks == 0 && operations.stop_requested &&
+            operations.stop_requested()) {
+            _lclose(input);
+            return {};  // the temporary goes with `output`
+        }
         if (!in_range(record.data(), kind, start, stop)) continue;
         writer.append(record.data(), size);
         ++result.records_copied;
     }
     if (reader.failed()) outcome = message::cannot_read_file;
-    if (!writer.finish()) outcome = message::cannot_write_output_file;
+    if (!writer.finish() || !output.commit()) {
+        outcome = message::cannot_write_output_file;
+        result.records_copied = 0;
+    }
     finish(outcome);
     _lclose(input);
-    _lclose(output);
     return result;
 }
 

@@ -26,6 +26,10 @@ std::string_view message_text(int number) {
         "Unknown Price File Kind",
         "Cannot Read File",
         "Cannot Write Output file",
+        "",
+        "Output Name Already Given To Another File",
+        "Output Name Is Not A Regular File",
+        "No Known Field In DOP File",
     };
     if (number < 0 || number > message::last) return {};
     return texts[static_cast<std::size_t>(number)];

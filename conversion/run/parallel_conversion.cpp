@@ -37,7 +37,7 @@ class ByteWindow {
         length_ = 0;
     }
     // Makes the window hold the file up to `to` (or its end); false on a read error.
-    bool reach(HFILE file, std::uint64_t to, std::uint64_t size) {
+    bool reach(HFILE file, std::uint64_t to, std::uint64_t size, std::uint64_t data_start) {
         if (to <= from_ + length_) return true;
         to = std::min(std::max(to, from_ + 2 * length_), size);  // a search reads ever more
         if (to <= from_ + length_) return true;
@@ -50,7 +50,8 @@ class ByteWindow {
             capacity_ = grown;
         }
         const UINT count = static_cast<UINT>(want - length_);
-        const UINT got = read_file_at(file, data_.get() + length_, count, from_ + length_);
+        const UINT got =
+            read_file_at(file, data_.get() + length_, count, data_start + from_ + length_);
         if (got != count) return false;
         length_ = want;
         return true;
@@ -140,6 +141,11 @@ class ParallelConversion::Engine {
     void release(std::size_t k);
 
     bool commit_records();
+    // A step appends at most a writer's block, so that the program between steps (a signal
+    // noticed, a progress bar) follows as closely as with the stepped run.
+    std::size_t records_per_step() const {
+        return PriceFileWriter::default_block_size / record_size_;
+    }
     bool commit_delimited();
     bool step_delimited();
     void walk_chain(const Segment& segment);
@@ -301,7 +307,7 @@ bool ParallelConversion::Engine::find_boundary(ByteWindow& w, std::size_t k, std
             at = p;
             return true;
         }
-        if (!w.reach(input_, p + 1 + 4096, size_)) return false;  // reads only when short
+        if (!w.reach(input_, p + 1 + 4096, size_, source_.data_start)) return false;  // reads only when short
         if (line_starts_at(w, p)) {
             at = p;
             return true;
@@ -319,7 +325,7 @@ void ParallelConversion::Engine::convert_delimited(Segment& segment) {
     w.reset(nominal == 0 ? 0 : nominal - 1);
     bool forced_start = false, forced_end = false;
     // The chain of chunks is followed inside the segment's own bytes: no more are read.
-    if (!w.reach(input_, nominal + segment_size_ + 256, size_) ||
+    if (!w.reach(input_, nominal + segment_size_ + 256, size_, source_.data_start) ||
         !find_boundary(w, k, segment.start, forced_start) ||
         !find_boundary(w, k + 1, segment.end, forced_end)) {
         segment.needs_steps = true;  // the steps meet the read error as the stepped run does
@@ -350,7 +356,7 @@ void ParallelConversion::Engine::convert_records(Segment& segment) {
     segment.end = std::min<std::uint64_t>(segment.start + segment_size_, size_);
     ByteWindow& w = segment.bytes;
     w.reset(segment.start);
-    if (!w.reach(input_, segment.end, size_)) {
+    if (!w.reach(input_, segment.end, size_, source_.data_start)) {
         segment.read_failed = true;
         return;
     }
@@ -414,15 +420,21 @@ bool ParallelConversion::Engine::commit_records() {
     std::size_t upto = records.size() / record_size_;
     const LostChunk* lost = lost_index_ < segment.lost.size() ? &segment.lost[lost_index_] : nullptr;
     if (lost) upto = lost->records_before;
+    if (upto - committed_records_ > records_per_step()) {
+        lost = nullptr;
+        upto = committed_records_ + records_per_step();
+    }
     append(records.subspan(committed_records_ * record_size_,
                            (upto - committed_records_) * record_size_));
     committed_records_ = upto;
+    position_ = segment.start + committed_records_ * source_.record_length;
     if (lost) {
         ++lost_index_;
         chunk_offset_ = lost->chunk_offset;
         position_ = std::min<std::uint64_t>(lost->chunk_offset + records_per_chunk * source_.record_length, size_);
         throw FloatingPointError();
     }
+    if (committed_records_ * record_size_ < records.size()) return false;
     position_ = segment.end;
     release(next_);
     ++next_;
@@ -439,7 +451,7 @@ bool ParallelConversion::Engine::step_delimited() {
     const std::uint64_t end = chunk_start_ + got;
     const bool last = got < delimited_chunk_size;
     chunk_.reset(chunk_start_ == 0 ? 0 : chunk_start_ - 1);
-    if (!chunk_.reach(input_, end, size_)) {
+    if (!chunk_.reach(input_, end, size_, source_.data_start)) {
         stop_message_ = message::cannot_read_file;
         return true;
     }
@@ -499,16 +511,30 @@ bool ParallelConversion::Engine::step_delimited() {
 bool ParallelConversion::Engine::commit_delimited() {
     if (next_ >= segment_count_) return true;
     Segment& segment = wait_for(next_);
-    if (segment.needs_steps || segment.start != position_) {
-        stepping_ = true;
-        return step_delimited();
+    if (!carried_) {
+        if (segment.needs_steps || segment.start != position_) {
+            stepping_ = true;
+            return step_delimited();
+        }
+        give_carried_values(segment);
+        walk_chain(segment);
+        carried_ = true;
     }
-    give_carried_values(segment);
-    append(segment.records->pending());
-    walk_chain(segment);
+    const auto records = segment.records->pending();
+    const std::size_t count = std::min(records.size() / record_size_ - committed_records_,
+                                       records_per_step());
+    append(records.subspan(committed_records_ * record_size_, count * record_size_));
+    committed_records_ += count;
+    if (committed_records_ * record_size_ < records.size()) {
+        position_ = segment.start + (segment.end - segment.start) * committed_records_ * record_size_ /
+                                        records.size();
+        return false;
+    }
     position_ = segment.end;
     release(next_);
     ++next_;
+    committed_records_ = 0;
+    carried_ = false;
     return next_ == segment_count_;
 }
 
@@ -532,12 +558,15 @@ std::unique_ptr<ParallelConversion> ParallelConversion::start(const ParallelSett
                                                               HFILE input, RecordBuffers& buffers,
                                                               PriceFileWriter& output) {
     const long long size = regular_file_length(input);
-    if (size < 0 || source.kind == PeriodKind::none) return nullptr;
+    if (size < 0 || static_cast<std::uint64_t>(size) < source.data_start ||
+        source.kind == PeriodKind::none)
+        return nullptr;
     if (source.source == SourceKind::delimited ? source.layout == nullptr
                                                : source.record_length == 0)
         return nullptr;
     return std::unique_ptr<ParallelConversion>(new ParallelConversion(std::make_unique<Engine>(
-        settings, source, input, static_cast<std::uint64_t>(size), buffers, output)));
+        settings, source, input, static_cast<std::uint64_t>(size) - source.data_start, buffers,
+        output)));
 }
 
 ParallelConversion::ParallelConversion(std::unique_ptr<Engine> engine)

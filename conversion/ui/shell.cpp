@@ -55,6 +55,8 @@ void show_help(UINT number) {
     if (number == cmd::define_conversion) context = help::define_conversion;
     if (number == cmd::run_conversion) context = help::run_conversion;
     if (context == 0) return;
+    if (s.help_mode && frame_window())  // help mode ends here, and its cursor with it
+        SetCursor(GetClassWord(frame_window(), GCW_HCURSOR));
     s.help_mode = false;
     // The help file lies in the default directory; the next conversion step makes the data
     // directory current again before it opens anything.

@@ -15,8 +15,15 @@ bool any_group_changed() {
            settings.hasChangedRom;
 }
 
+// A save that fails (a full disk) says so and keeps the program open with its answers, so the
+// user can make room and save again.
 void save_and_exit() {
-    if (hasSetup && ask_yes_no("Save Changes from Setup?")) save_changed_settings(settings);
+    if (hasSetup && ask_yes_no("Save Changes from Setup?")) {
+        if (auto failure = save_changed_settings(settings)) {
+            show_message(*failure);
+            return;
+        }
+    }
     PostMessage(frmHandle, WM_CLOSE, 0, 0);
 }
 

@@ -29,6 +29,7 @@ int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR, int) {
         CommandHandler(h, m, w, l);
         return 0;
     });
+    winsupport::Frame::set_help_command(cmd_help);
     frmid = winsupport::Frame::create(hInst);
     frmid->caption(frame_caption).showwin();
     frmHandle = frmid->handle();

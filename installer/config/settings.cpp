@@ -24,6 +24,13 @@ std::string cut(std::string_view text, std::size_t limit) {
     return std::string(text.substr(0, std::min(text.size(), limit)));
 }
 
+std::string join_dos_path(std::string_view dir, std::string_view name) {
+    std::string path(dir);
+    if (path.empty() || (path.back() != '\\' && path.back() != '/')) path += '\\';
+    path += name;
+    return path;
+}
+
 Settings::Settings() : password(default_signal_password()) {
     for (int row = 1; row < directory_rows; ++row) dirArray[row] = builtinDirs[row];
     rosdir = defaultdrive + "VORTANE";
@@ -51,12 +58,16 @@ bool iequal_prefix(std::string_view text, std::size_t pos, std::string_view pref
 }
 
 // A run of "TZ=" prefixes folds to one in the file; the zone is what follows one "TZ=", and a
-// value that does not start with "T" falls back to Pacific time.
+// value that does not start with "T" falls back to Pacific time. The value is written back only
+// when that changes the file (folded, or missing): writing back what was read would undo a time
+// zone that another copy of the program saved in between.
 void read_time_zone(Settings& s) {
     std::string text = read_key("KVT", "TimeZone", "PST8PDT");
     std::size_t pos = 0;
     while (iequal_prefix(text, pos, "TZ=TZ=")) pos += 3;
-    WritePrivateProfileString("KVT", "TimeZone", text.c_str() + pos, kvt_ini);
+    const bool missing = text == "PST8PDT" && read_key("KVT", "TimeZone", "").empty();
+    if (pos > 0 || missing)
+        WritePrivateProfileString("KVT", "TimeZone", text.c_str() + pos, kvt_ini);
     if (!text.empty() && text[0] == 'T')
         s.acttimezone = pos + 3 <= text.size() ? text.substr(pos + 3) : std::string();
     else
@@ -105,8 +116,8 @@ Settings read_settings() {
 }
 
 void remove_stale_libraries(const Settings& s) {
-    for (const char* name : {"\\FEEDSIG.DLL", "\\COREFNS.DLL", "\\STUDYLIB.DLL"}) {
-        std::string path = s.dirArray[1] + name;
+    for (const char* name : {"FEEDSIG.DLL", "COREFNS.DLL", "STUDYLIB.DLL"}) {
+        std::string path = join_dos_path(s.dirArray[1], name);
         OFSTRUCT of;
         if (OpenFile(path.c_str(), &of, OF_EXIST) > 0 && s.dirArray[0] != s.dirArray[1])
             OpenFile(path.c_str(), &of, OF_DELETE);

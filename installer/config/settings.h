@@ -3,8 +3,13 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
+
+namespace kvt {
+class ProfileBatch;
+}
 
 namespace kvt::installer {
 
@@ -67,7 +72,15 @@ void do_dinit(const Settings& settings);
 void do_tinit(const Settings& settings);
 void do_rominit(Settings& settings);  // also cuts `cddrive` to its letter and colon
 
-// "Save and Exit": each writer whose group changed, in the order dinit, cinit, tinit, rominit.
-void save_changed_settings(Settings& settings);
+// "Save and Exit": each writer whose group changed, in the order dinit, cinit, tinit, rominit,
+// as one profile batch. Nothing when every file was written; else what to tell the user (the
+// files then stay as they were before).
+std::optional<std::string> save_changed_settings(Settings& settings);
+
+// What the user is told when a profile batch could not be committed.
+std::string write_failure_text(const ProfileBatch& batch);
+
+// `dir` and `name` with one backslash between them: D:\VORTANE\ and DATA give D:\VORTANE\DATA.
+std::string join_dos_path(std::string_view dir, std::string_view name);
 
 }  // namespace kvt::installer

@@ -63,11 +63,19 @@ void do_rominit(Settings& s) {
     }
 }
 
-void save_changed_settings(Settings& s) {
+std::optional<std::string> save_changed_settings(Settings& s) {
+    ProfileBatch batch;
     if (s.hasChangedDir) do_dinit(s);
     if (s.hasChangedComm) do_cinit(s);
     if (s.hasChangedTime) do_tinit(s);
     if (s.hasChangedRom) do_rominit(s);
+    if (batch.commit()) return std::nullopt;
+    return write_failure_text(batch);
+}
+
+std::string write_failure_text(const ProfileBatch& batch) {
+    return batch.failed_file() + " could not be written: " + batch.reason() +
+           ". Nothing was saved; the answers are kept.";
 }
 
 }  // namespace kvt::installer

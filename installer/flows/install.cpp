@@ -90,14 +90,23 @@ int copy_feed_library(DiskUi& ui) {
     return -1;
 }
 
-void record_installation() {
+// One replacement of KVT.INI: a run killed here leaves the file as the disks left it, never
+// marked installed with half its keys. False (after telling the user) when it can't be written.
+bool record_installation() {
+    ProfileBatch batch;
     WritePrivateProfileString("KVT", "Installed", "Y", kvt_ini);
     WritePrivateProfileString("Products", "Vortane", "Y", kvt_ini);
     do_cinit(settings);
     do_dinit(settings);
     do_tinit(settings);
     do_rominit(settings);
+    const bool written = batch.commit();
     ProClose();
+    if (!written) {
+        show_message(write_failure_text(batch));
+        end_wait();
+    }
+    return written;
 }
 
 }  // namespace
@@ -150,7 +159,7 @@ int do_install() {
 
     // Stage 6.
     const bool ini_kept = settings.installed != 0;
-    record_installation();
+    if (!record_installation()) return -1;
 
     // Stage 7.
     if (ddeflag) {

@@ -68,10 +68,10 @@ void plan_directories(Settings& settings, bool use_current) {
         switch (row) {
             case 2:
             case 5:
-                dirs[row] = cut(dirs[1] + "\\DATA");
+                dirs[row] = cut(join_dos_path(dirs[1], "DATA"));
                 break;
             case 6:
-                dirs[row] = cut(dirs[1] + "\\SYS");
+                dirs[row] = cut(join_dos_path(dirs[1], "SYS"));
                 break;
             default:
                 dirs[row] = cut(settings.defaultdrive + dir);
@@ -90,15 +90,15 @@ const char* feed_library(std::string_view feed) {
 std::vector<GroupItem> group_items(std::string_view product_dir, bool first_install,
                                    bool ini_kept) {
     auto exe = [&](const char* name) {
-        return cut(std::string(product_dir) + name, exe_path_limit);
+        return cut(join_dos_path(product_dir, name), exe_path_limit);
     };
     std::vector<GroupItem> items;
-    items.push_back({exe("\\VORTANE.EXE"), "Vortane Charts"});                     // szExe
-    if (first_install) items.push_back({exe("\\PALVERT.EXE"), "Symbol Manager"});  // szExe2
+    items.push_back({exe("VORTANE.EXE"), "Vortane Charts"});                     // szExe
+    if (first_install) items.push_back({exe("PALVERT.EXE"), "Symbol Manager"});  // szExe2
     if (!ini_kept) {
-        items.push_back({exe("\\QNDSETUP.EXE"), "Setup"});        // szExe3
-        items.push_back({exe("\\ORBANEX.EXE"), "Data Manager"});  // szExe4
-        items.push_back({exe("\\TORVILD.EXE"), "CD Manager"});    // szExe5
+        items.push_back({exe("QNDSETUP.EXE"), "Setup"});        // szExe3
+        items.push_back({exe("ORBANEX.EXE"), "Data Manager"});  // szExe4
+        items.push_back({exe("TORVILD.EXE"), "CD Manager"});    // szExe5
     }
     return items;
 }

@@ -11,10 +11,16 @@ namespace {
 
 constexpr std::size_t signal_password_length = 14;
 
+// A line break (as a receiver's SIGNAL.CFG may hold) would end the value in KVT.INI and save
+// the password cut, so such a password is refused as one of the wrong length.
+bool signal_password_valid() {
+    const std::string& p = settings.password;
+    return p.size() == signal_password_length && p.find_first_of("\r\n") == std::string::npos;
+}
+
 bool signal_answers_valid() {
     const std::string& c = settings.channel;
-    return c.size() >= 6 && c[0] == '/' && c[1] == 'U' && c[5] == ',' &&
-           settings.password.size() == signal_password_length;
+    return c.size() >= 6 && c[0] == '/' && c[1] == 'U' && c[5] == ',' && signal_password_valid();
 }
 
 }  // namespace
@@ -23,7 +29,7 @@ bool ask_signal_until_valid() {
     for (;;) {
         if (show_dialog(signal_dialog, SignalDlg) == 0) return false;
         if (signal_answers_valid()) return true;
-        if (settings.password.size() == signal_password_length) {
+        if (signal_password_valid()) {
             show_message("Invalid Channel Specified");
             settings.channel = "/U003,";
         } else {

@@ -56,6 +56,7 @@ void change_cells(DcState& s, const CellRect& cells, F&& f) {
             if (!may_paint(s, c, r)) continue;
             Cell cell = s.target.surface->at(c, r);
             f(cell);
+            cell.field = s.target.field;
             s.target.surface->put(c, r, cell);
         }
 }
@@ -87,6 +88,7 @@ void put_glyphs(DcState& s, int x, int y, const std::vector<Glyph>& glyphs, cons
         cell.fg = s.text;
         if (opaque_bg) cell.bg = s.bk;
         cell.underline = glyphs[i].underline;
+        cell.field = s.target.field;
         s.target.surface->put(col, row, cell);
     }
 }
@@ -176,6 +178,8 @@ void frame_cells(DcState& s, const RECT& rect, COLORREF color, FrameLines lines)
     int r0 = full.rows.first, r1 = full.rows.end - 1;
     auto glyph_at = [&](int c, int r) -> char32_t {
         bool top = r == r0, bottom = r == r1, left = c == c0, right = c == c1;
+        if (lines == FrameLines::Separator)
+            return r != r0 ? 0 : left ? U'\u251C' : right ? U'\u2524' : U'\u2500';
         if (r0 == r1 && c0 == c1) return U'\u25A1';
         if (r0 == r1) return left ? U'[' : right ? U']' : (dbl ? U'\u2550' : U'\u2500');
         if (c0 == c1) return dbl ? U'\u2551' : U'\u2502';
@@ -195,6 +199,7 @@ void frame_cells(DcState& s, const RECT& rect, COLORREF color, FrameLines lines)
             cell.ch = g;
             cell.fg = color;
             cell.underline = false;
+            cell.field = s.target.field;
             s.target.surface->put(c, r, cell);
         }
 }

@@ -2,6 +2,8 @@
 // DOS drive and directory services.
 #include "machine_state.h"
 
+#include <kvt/staged_file.h>
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -278,6 +280,8 @@ std::optional<std::vector<DirEntry>> list_directory(std::string_view dos_dir, st
         if (ec) break;
         DirEntry e;
         e.name = it->path().filename().string();
+        // A staged file is not there until it is put in place under its own name.
+        if (e.name.starts_with(staged_file_prefix)) continue;
         if (!dos_wildcard_match(pattern, e.name)) continue;
         e.is_directory = it->is_directory(ec);
         if (!e.is_directory) {

@@ -76,20 +76,32 @@ std::optional<DosPath> search_for(std::string_view name) {
     return std::nullopt;
 }
 
-HFILE register_descriptor(int fd) {
+}  // namespace
+
+HFILE detail::register_descriptor(int fd) {
     auto& m = machine();
     HFILE handle = m.next_handle++;
     m.open_files.emplace(handle, fd);
     return handle;
 }
 
-int descriptor(HFILE file) {
+int detail::descriptor(HFILE file) {
     auto& files = machine().open_files;
     auto it = files.find(file);
     return it == files.end() ? -1 : it->second;
 }
 
-}  // namespace
+int detail::forget_descriptor(HFILE file) {
+    auto& files = machine().open_files;
+    auto it = files.find(file);
+    if (it == files.end()) return -1;
+    const int fd = it->second;
+    files.erase(it);
+    return fd;
+}
+
+using detail::descriptor;
+using detail::register_descriptor;
 
 HFILE OpenFile(const char* name, OFSTRUCT* of, UINT mode) {
     if (of) *of = OFSTRUCT{};
@@ -141,7 +153,9 @@ HFILE OpenFile(const char* name, OFSTRUCT* of, UINT mode) {
         case OF_READWRITE: flags |= O_RDWR; break;
         default: flags |= (mode & OF_CREATE) ? O_RDWR : O_RDONLY; break;
     }
-    if (mode & OF_CREATE) flags |= O_CREAT | O_TRUNC;
+    // Opened without waiting, so that a FIFO or a device under the name cannot hold the program
+    // up before it is refused below.
+    if (mode & OF_CREATE) flags |= O_CREAT | O_TRUNC | O_NONBLOCK;
     if (!(mode & OF_CREATE) && !is_regular_file(*resolved)) {
         std::error_code ec;
         fill_struct(of, *full,
@@ -156,7 +170,18 @@ HFILE OpenFile(const char* name, OFSTRUCT* of, UINT mode) {
         fill_struct(of, *full, error);
         return HFILE_ERROR;
     }
-    if (mode & OF_CREATE) detail::note_directory_entry(*host, true);
+    if (mode & OF_CREATE) {
+        // Only a regular file is ever written: a FIFO would hang the writer, a device would
+        // take the bytes meant for a file.
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+            ::close(fd);
+            fill_struct(of, *full, dos_error::access_denied);
+            return HFILE_ERROR;
+        }
+        detail::note_directory_entry(*host, true);
+    }
     fill_struct(of, *full, 0);
     if (mode & OF_EXIST) {
         ::close(fd);

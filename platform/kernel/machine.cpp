@@ -157,9 +157,11 @@ void ensure_default_machine() {
 
     auto ini = host_path("C:\\WINDOWS\\KVT.INI");
     if (ini && !fs::exists(*ini, ec)) {
+        ProfileBatch batch;
         WritePrivateProfileString("Interpreter", "DataDir", "C:\\VORTANE\\DATA", "KVT.INI");
         WritePrivateProfileString("Interpreter", "DefaultDir", "C:\\VORTANE", "KVT.INI");
-        if (!fs::exists(*ini, ec)) throw PlatformError("cannot write " + ini->string());
+        if (!batch.commit())
+            throw PlatformError("cannot write " + ini->string() + ": " + batch.reason());
     }
 }
 

@@ -50,6 +50,12 @@ struct HostResolution {
 // host_path, telling what it found; nothing for a drive whose directory is missing.
 std::optional<HostResolution> resolve_host(const DosPath& path);
 
+// The open-file table: a host descriptor becomes a handle of the _l* calls, and back.
+HFILE register_descriptor(int fd);
+int descriptor(HFILE file);  // -1 for a handle that is not open
+// Takes the handle out of the table without closing the descriptor, which it returns (-1).
+int forget_descriptor(HFILE file);
+
 // Upper-cases ASCII letters only: DOS names compare that way.
 std::string upper(std::string_view text);
 bool iequal(std::string_view a, std::string_view b);

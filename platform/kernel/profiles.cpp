@@ -1,15 +1,10 @@
 // Profile calls over files in the Windows directory (or at a DOS path).
 #include "machine_state.h"
+#include "profile_store.h"
 #include "profile_text.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <stdexcept>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -25,18 +20,56 @@ std::optional<fs::path> profile_host_path(const char* file) {
     return host_path(name);
 }
 
-std::string read_whole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return std::move(bytes).str();
+// One write of a profile, as a batch keeps it until its commit.
+struct ProfileEdit {
+    enum class Kind { set, remove_key, remove_section } kind;
+    std::string section, key, value;
+
+    void apply_to(detail::ProfileText& text) const {
+        switch (kind) {
+            case Kind::set: text.set(section, key, value); break;
+            case Kind::remove_key: text.remove_key(section, key); break;
+            case Kind::remove_section: text.remove_section(section); break;
+        }
+    }
+};
+
+struct PendingFile {
+    std::string name;  // as the first write named it
+    fs::path path;
+    std::vector<ProfileEdit> edits;
+};
+
+std::string edited(const std::string& bytes, const std::vector<ProfileEdit>& edits) {
+    detail::ProfileText text(bytes);
+    for (const auto& e : edits) e.apply_to(text);
+    return text.bytes();
 }
+
+}  // namespace
+
+struct ProfileBatch::State {
+    std::vector<PendingFile> files;
+
+    PendingFile* find(const fs::path& path) {
+        for (auto& f : files)
+            if (f.path == path) return &f;
+        return nullptr;
+    }
+};
+
+namespace {
+
+ProfileBatch::State* open_batch = nullptr;
 
 detail::ProfileText load(const char* file) {
     auto path = profile_host_path(file);
     if (!path) return {};
-    return detail::ProfileText(read_whole(*path));
+    detail::ProfileText text(detail::read_profile_bytes(*path));
+    if (open_batch)
+        if (const PendingFile* pending = open_batch->find(*path))
+            for (const auto& e : pending->edits) e.apply_to(text);
+    return text;
 }
 
 // A line break inside a name or value would start a new line of the file and so smuggle in
@@ -44,30 +77,6 @@ detail::ProfileText load(const char* file) {
 std::string_view one_line(const char* text) {
     std::string_view s(text ? text : "");
     return s.substr(0, s.find_first_of("\r\n"));
-}
-
-// Writes the whole file to a temporary file beside it and renames that over it, so that a crash
-// leaves either the old file or the new one. A new file is readable by its owner only: profiles
-// hold passwords.
-bool store(const fs::path& path, const std::string& bytes) {
-    std::string temp = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    struct stat st {};
-    mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0600;
-    bool ok = ::fchmod(fd, mode) == 0;
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<std::size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
 }
 
 int copy_out(std::string_view value, char* buffer, int size) {
@@ -144,18 +153,55 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
     if (!path) return FALSE;
     std::error_code ec;
     if (!fs::is_directory(path->parent_path(), ec)) return FALSE;
-    detail::ProfileText text(read_whole(*path));
-    if (!key)
-        text.remove_section(one_line(section));
-    else if (!value)
-        text.remove_key(one_line(section), one_line(key));
-    else
-        text.set(one_line(section), one_line(key), one_line(value));
-    return store(*path, text.bytes()) ? TRUE : FALSE;
+    ProfileEdit edit{ProfileEdit::Kind::set, std::string(one_line(section)), "", ""};
+    if (!key) {
+        edit.kind = ProfileEdit::Kind::remove_section;
+    } else {
+        edit.key = one_line(key);
+        if (!value)
+            edit.kind = ProfileEdit::Kind::remove_key;
+        else
+            edit.value = one_line(value);
+    }
+    if (open_batch) {
+        PendingFile* pending = open_batch->find(*path);
+        if (!pending) pending = &open_batch->files.emplace_back(PendingFile{file, *path, {}});
+        pending->edits.push_back(std::move(edit));
+        return TRUE;
+    }
+    const std::vector<ProfileEdit> edits{std::move(edit)};
+    const int error = detail::edit_profile_file(
+        *path, [&](const std::string& bytes) { return edited(bytes, edits); });
+    return error == 0 ? TRUE : FALSE;
 }
 
 BOOL WriteProfileString(const char* section, const char* key, const char* value) {
     return WritePrivateProfileString(section, key, value, "WIN.INI");
+}
+
+ProfileBatch::ProfileBatch() : state_(std::make_unique<State>()) {
+    if (open_batch) throw std::logic_error("a profile batch is open already");
+    open_batch = state_.get();
+}
+
+ProfileBatch::~ProfileBatch() {
+    if (open_batch == state_.get()) open_batch = nullptr;
+}
+
+bool ProfileBatch::commit() {
+    if (open_batch == state_.get()) open_batch = nullptr;
+    std::vector<PendingFile> files = std::move(state_->files);
+    state_->files.clear();
+    for (const PendingFile& f : files) {
+        const int error = detail::edit_profile_file(
+            f.path, [&](const std::string& bytes) { return edited(bytes, f.edits); });
+        if (error != 0) {
+            failed_file_ = f.name;
+            reason_ = std::generic_category().message(error);
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace kvt

@@ -1,8 +1,10 @@
 #include <kvt/standins/help_source.h>
 #include <kvt/standins/help_viewer.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kvt::standins {
@@ -17,6 +19,10 @@ struct Viewer {
     HWND window = 0;
     std::filesystem::path directory;
     bool directory_set = false;
+    std::vector<std::string> lines;  // the topic's text, wrapped to the window
+    int top = 0;                     // the first line shown
+    int rows = 0;                    // how many lines the window shows
+    HWND return_to = 0;              // where the keyboard goes back to when the user closes it
 };
 
 Viewer& viewer() {
@@ -68,8 +74,70 @@ std::vector<std::string> wrap(const std::string& text, std::size_t width) {
     return out;
 }
 
+void show_lines() {
+    auto& v = viewer();
+    int last = std::max(0, static_cast<int>(v.lines.size()) - v.rows);
+    v.top = std::clamp(v.top, 0, last);
+    for (int k = 0; k < v.rows; ++k) {
+        auto i = static_cast<std::size_t>(v.top + k);
+        SetDlgItemText(v.window, help_viewer_first_line_id + k,
+                       i < v.lines.size() ? v.lines[i].c_str() : "");
+    }
+    std::string hint = last > 0 ? "PgUp PgDn: more    Esc: close help" : "Esc: close help";
+    SetDlgItemText(v.window, help_viewer_hint_id, hint.c_str());
+}
+
+void scroll_by(int lines) {
+    viewer().top += lines;
+    show_lines();
+}
+
+// Visible, and neither it nor a window it lies in is disabled (as the owner of an open modal
+// dialog is).
+bool can_take_keys(HWND hwnd) {
+    if (!hwnd || !IsWindow(hwnd) || !IsWindowVisible(hwnd)) return false;
+    for (HWND w = hwnd; w; w = (GetWindowLong(w, GWL_STYLE) & WS_CHILD) ? GetParent(w) : 0)
+        if (!IsWindowEnabled(w)) return false;
+    return true;
+}
+
 LRESULT viewer_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
-    if (msg == WM_DESTROY && viewer().window == h) viewer().window = 0;
+    auto& v = viewer();
+    switch (msg) {
+        case WM_KEYDOWN:
+            switch (w) {
+                case VK_ESCAPE:
+                    DestroyWindow(h);
+                    return 0;
+                case VK_UP:
+                    scroll_by(-1);
+                    return 0;
+                case VK_DOWN:
+                    scroll_by(1);
+                    return 0;
+                case VK_PRIOR:
+                    scroll_by(-std::max(1, v.rows - 1));
+                    return 0;
+                case VK_NEXT:
+                case VK_SPACE:
+                    scroll_by(std::max(1, v.rows - 1));
+                    return 0;
+                case VK_HOME:
+                    scroll_by(-static_cast<int>(v.lines.size()));
+                    return 0;
+                case VK_END:
+                    scroll_by(static_cast<int>(v.lines.size()));
+                    return 0;
+            }
+            break;
+        case WM_DESTROY:
+            if (v.window == h) {
+                v.window = 0;
+                HWND back = std::exchange(v.return_to, 0);
+                if (can_take_keys(back)) SetFocus(back);
+            }
+            break;
+    }
     return DefWindowProc(h, msg, w, l);
 }
 
@@ -79,26 +147,21 @@ void add_line(HWND parent, int id, int row, int width, const std::string& text) 
                  nullptr);
 }
 
+// Closes the window without giving the keyboard back: it is being replaced or put away.
+void close_quietly() {
+    auto& v = viewer();
+    HWND back = std::exchange(v.return_to, 0);
+    if (v.window) DestroyWindow(v.window);
+    v.window = 0;
+    v.return_to = back;
+}
+
 void show_topic(std::string_view file, UINT command, DWORD data) {
     auto& v = viewer();
-    if (v.window) DestroyWindow(v.window);
-    int sx = GetSystemMetrics(SM_CXSCREEN), sy = GetSystemMetrics(SM_CYSCREEN);
-    // The lower right of the screen, where the frame of a program placed at the top left
-    // leaves its menu and its dialogs in view.
-    int x = (sx / 2) / cell_x * cell_x, y = (sy / 3) / cell_y * cell_y;
-    v.window = CreateWindow(viewer_class, "Help", WS_OVERLAPPED | WS_CAPTION, x, y, sx - x,
-                            sy - y, 0, 0, v.instance, nullptr);
-    if (!v.window) return;
-    RECT client;
-    GetClientRect(v.window, &client);
-    int width = client.right - 2 * cell_x;
-    int rows = client.bottom / cell_y;
-
-    std::string topic = command == HELP_INDEX     ? std::string("HELP_INDEX")
-                        : command == HELP_CONTEXT ? "HELP_CONTEXT " + std::to_string(data)
-                                                  : "command " + std::to_string(command);
-    add_line(v.window, help_viewer_file_id, 0, width, std::string(file));
-    add_line(v.window, help_viewer_topic_id, 1, width, topic);
+    HWND focus = GetFocus();
+    if (focus && !(v.window && (focus == v.window || IsChild(v.window, focus))))
+        v.return_to = focus;
+    close_quietly();
 
     auto source = find_help_source(file);
     const HelpTopic* found = nullptr;
@@ -107,22 +170,46 @@ void show_topic(std::string_view file, UINT command, DWORD data) {
         auto it = source->topics.find(data);
         if (it != source->topics.end()) found = &it->second;
     }
-    add_line(v.window, help_viewer_title_id, 3, width,
+    std::string caption = source && source->index && !source->index->title.empty()
+                              ? source->index->title
+                              : std::string("Help");
+
+    int sx = GetSystemMetrics(SM_CXSCREEN), sy = GetSystemMetrics(SM_CYSCREEN);
+    // The lower right of the screen, where the frame of a program placed at the top left
+    // leaves its menu and its dialogs in view.
+    int x = (sx / 2) / cell_x * cell_x, y = (sy / 3) / cell_y * cell_y;
+    v.window = CreateWindow(viewer_class, caption.c_str(), WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU,
+                            x, y, sx - x, sy - y, 0, 0, v.instance, nullptr);
+    if (!v.window) return;
+    RECT client;
+    GetClientRect(v.window, &client);
+    int width = client.right - 2 * cell_x;
+    int rows = client.bottom / cell_y;
+
+    // The title, a blank row, the text, and at the bottom what the keys do.
+    add_line(v.window, help_viewer_title_id, 0, width,
              found ? found->title : std::string("No help text for this topic."));
-    if (found) {
-        int row = 4, id = help_viewer_first_line_id;
+    v.rows = std::max(0, rows - 3);
+    v.top = 0;
+    v.lines.clear();
+    if (found)
         for (const auto& paragraph : found->lines)
-            for (const auto& line : wrap(paragraph, static_cast<std::size_t>(width / cell_x)))
-                if (row < rows) add_line(v.window, id++, row++, width, line);
-    }
-    ShowWindow(v.window, SW_SHOWNOACTIVATE);
+            for (auto& line :
+                 wrap(paragraph, static_cast<std::size_t>(std::max(1, width / cell_x))))
+                v.lines.push_back(std::move(line));
+    for (int k = 0; k < v.rows; ++k)
+        add_line(v.window, help_viewer_first_line_id + k, 2 + k, width, "");
+    add_line(v.window, help_viewer_hint_id, std::max(0, rows - 1), width, "");
+    show_lines();
+    // As a help window does, it comes to the front and takes the keyboard until it is closed.
+    ShowWindow(v.window, SW_SHOWNORMAL);
     UpdateWindow(v.window);
 }
 
 BOOL serve_help(HWND, std::string_view file, UINT command, DWORD data) {
     if (command == HELP_QUIT) {
-        if (viewer().window) DestroyWindow(viewer().window);
-        viewer().window = 0;
+        close_quietly();
+        viewer().return_to = 0;
         return TRUE;
     }
     show_topic(file, command, data);

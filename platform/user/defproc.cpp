@@ -150,6 +150,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_NCLBUTTONDOWN: {
             POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
             if (wParam == HTMENU) click_menu_bar(hwnd, p);
+            if (wParam == HTCAPTION) drag_window(hwnd, p);
             if (wParam == HTSYSMENU) SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
             return 0;
         }

@@ -18,25 +18,52 @@ DialogState* dialog_of(HWND h) {
     return w ? w->dialog.get() : nullptr;
 }
 
-void place_dialog(HWND h, const DialogTemplate& t, HWND owner, bool centred) {
+void place_dialog(HWND h, const DialogTemplate& t) {
     Window& w = must(h);
     Insets in = nonclient_insets(w);
     int width = t.cx * du_x + in.left + in.right;
     int height = t.cy * du_y + in.top + in.bottom;
-    int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-    int x = t.x * du_x, y = t.y * du_y;
-    if (centred) {
-        x = (sw - width) / 2;
-        y = (sh - height) / 2;
-    } else if (owner && !(t.style & DS_ABSALIGN)) {
-        POINT o{0, 0};
-        ClientToScreen(owner, &o);
-        x += o.x;
-        y += o.y;
+    SetWindowPos(h, 0, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    centre_over_owner(h);
+}
+
+// A dialog taller than the screen gives up rows that none of its controls touches, blank rows
+// in runs first and then single ones from the bottom up, as many as it takes to fit (or as it
+// has). The controls below each row given up move up with it.
+DialogTemplate squeezed_to_screen(HWND h, const DialogTemplate& t) {
+    RECT whole = screen_rect(must(h)), client = client_screen_rect(must(h));
+    int rows = cells_of(whole).rows.end - cells_of(whole).rows.first;
+    int over = rows - GetSystemMetrics(SM_CYSCREEN) / pixels_per_cell_y;
+    if (over <= 0) return t;
+    CellSpan inside = cells_of(client).rows;
+    std::vector<bool> used(static_cast<std::size_t>(std::max(0, inside.end - inside.first)));
+    for (const auto& item : t.items) {
+        CellSpan span =
+            cell_rows(client.top + item.y * du_y, client.top + (item.y + item.cy) * du_y);
+        for (int r = std::max(span.first, inside.first); r < std::min(span.end, inside.end); ++r)
+            used[static_cast<std::size_t>(r - inside.first)] = true;
     }
-    x = std::max(0, std::min(x, sw - width));
-    y = std::max(0, std::min(y, sh - height));
-    SetWindowPos(h, 0, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    std::vector<int> removed;  // rows of the client area, from 0
+    auto free_at = [&](int r) {
+        return r >= 0 && r < static_cast<int>(used.size()) && !used[static_cast<std::size_t>(r)] &&
+               std::find(removed.begin(), removed.end(), r) == removed.end();
+    };
+    for (int pass = 0; pass < 2 && static_cast<int>(removed.size()) < over; ++pass)
+        for (int r = static_cast<int>(used.size()) - 1;
+             r >= 0 && static_cast<int>(removed.size()) < over; --r)
+            if (free_at(r) && (pass == 1 || free_at(r - 1))) removed.push_back(r);
+    if (removed.empty()) return t;
+    DialogTemplate out = t;
+    constexpr int du_per_row = pixels_per_cell_y / du_y;
+    for (auto& item : out.items) {
+        int first =
+            cell_rows(client.top + item.y * du_y, client.top + (item.y + item.cy) * du_y).first -
+            inside.first;
+        item.y -= du_per_row * static_cast<int>(std::count_if(removed.begin(), removed.end(),
+                                                              [&](int r) { return r < first; }));
+    }
+    out.cy -= du_per_row * static_cast<int>(removed.size());
+    return out;
 }
 
 }  // namespace
@@ -62,10 +89,12 @@ HWND create_dialog_window(HINSTANCE instance, const DialogTemplate& t, HWND owne
     d->is_message_box = is_message_box;
     must(h).dialog = std::move(d);
     if (t.style & DS_SYSMODAL) must(h).topmost = true;
-    place_dialog(h, t, owner, is_message_box);
+    place_dialog(h, t);
+    const DialogTemplate fitted = squeezed_to_screen(h, t);
+    if (fitted.cy != t.cy) place_dialog(h, fitted);
     if (!is_message_box) record_line("dialog " + t.name.text());
 
-    for (const auto& item : t.items) {
+    for (const auto& item : fitted.items) {
         DWORD s = item.style | WS_CHILD | WS_VISIBLE;
         HWND c = CreateWindowEx(0, item.class_name.c_str(), item.text.c_str(), s, item.x * du_x,
                                 item.y * du_y, item.cx * du_x, item.cy * du_y, h,
@@ -88,6 +117,40 @@ HWND create_dialog_window(HINSTANCE instance, const DialogTemplate& t, HWND owne
     if (!find(h)) return 0;
     if (!modal && (t.style & WS_VISIBLE)) ShowWindow(h, SW_SHOWNORMAL);
     return find(h) ? h : 0;
+}
+
+namespace {
+
+bool labelled_cancel(const Window& w) {
+    if (class_name_of(w.handle) != "button") return false;
+    DWORD kind = w.style & BS_TYPEMASK;
+    if (kind != BS_PUSHBUTTON && kind != BS_DEFPUSHBUTTON) return false;
+    if (!(w.style & WS_VISIBLE) || (w.style & WS_DISABLED)) return false;
+    std::string label = strip_mnemonic(w.text);
+    auto first = label.find_first_not_of(' ');
+    if (first == std::string::npos) return false;
+    label = label.substr(first, label.find_last_not_of(' ') - first + 1);
+    return same_text(label, "Cancel") || same_text(label, "Stop");
+}
+
+}  // namespace
+
+void cancel_dialog(HWND dialog) {
+    HWND cancel = GetDlgItem(dialog, IDCANCEL);
+    if (cancel && !IsWindowEnabled(cancel)) {
+        MessageBeep(0);
+        return;
+    }
+    if (SendMessage(dialog, WM_COMMAND, IDCANCEL, MAKELONG(cancel, BN_CLICKED))) return;
+    Window* d = find(dialog);
+    if (!d || !d->dialog || d->dialog->ended) return;
+    for (HWND c : std::vector<HWND>(d->children)) {
+        Window* w = find(c);
+        if (w && w->id != IDCANCEL && labelled_cancel(*w)) {
+            SendMessage(c, BM_CLICK, 0, 0);
+            return;
+        }
+    }
 }
 
 int run_modal_loop(HWND dialog) {
@@ -147,15 +210,9 @@ LRESULT DefDlgProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_INITDIALOG:
             return TRUE;  // the focus goes to the first tab stop
-        case WM_CLOSE: {
-            HWND cancel = GetDlgItem(h, IDCANCEL);
-            if (cancel && !IsWindowEnabled(cancel)) {
-                MessageBeep(0);
-                return 0;
-            }
-            PostMessage(h, WM_COMMAND, IDCANCEL, MAKELONG(cancel, BN_CLICKED));
+        case WM_CLOSE:
+            cancel_dialog(h);
             return 0;
-        }
         case DM_GETDEFID:
             return d && d->default_id ? MAKELONG(static_cast<WORD>(d->default_id), DC_HASDEFID) : 0;
         case DM_SETDEFID: {

@@ -1,5 +1,6 @@
 // The dialog manager's keyboard: Tab and Shift+Tab over the tab stops, arrows within a group,
-// Enter for the default button, Esc as IDCANCEL, and mnemonics by letter or Alt and letter.
+// Enter for the default button, Esc as IDCANCEL (or the Cancel button), and mnemonics by letter or
+// Alt and letter.
 #include "state.h"
 
 #include <algorithm>
@@ -133,7 +134,7 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
                 enter_key(dialog);
                 return TRUE;
             case VK_ESCAPE:
-                press(dialog, IDCANCEL, GetDlgItem(dialog, IDCANCEL));
+                cancel_dialog(dialog);
                 return TRUE;
         }
         TranslateMessage(msg);

@@ -1,5 +1,6 @@
 // The list box class: items one per row, sorted or in the order given, one or many selected,
-// telling its parent of selection changes and double clicks.
+// telling its parent of selection changes and double clicks. Items start in the second column;
+// the first shows ">" at the item the keyboard is on while the list has the focus.
 //
 // Sorting compares the texts in upper case byte by byte, so "[dir]" and "[-c-]" entries come
 // after the file names.
@@ -124,6 +125,7 @@ void paint(HWND h) {
     GetClientRect(h, &r);
     FillRect(dc, &r, static_cast<HBRUSH>(COLOR_WINDOW + 1));
     bool enabled = !(must(h).style & WS_DISABLED);
+    bool focused = GetFocus() == h;
     int rows = rows_shown(h);
     for (int i = 0; i < rows && s->top + i < count(*s); ++i) {
         const Item& it = s->items[static_cast<std::size_t>(s->top + i)];
@@ -138,7 +140,10 @@ void paint(HWND h) {
         SetTextColor(dc, GetSysColor(it.selected ? COLOR_HIGHLIGHTTEXT
                                      : enabled   ? COLOR_WINDOWTEXT
                                                  : COLOR_GRAYTEXT));
-        ExtTextOut(dc, 0, row.top, ETO_CLIPPED, &row, it.text.data(),
+        // The first column marks the item the keyboard is on (the one Space picks in a list of
+        // several choices), in every colour depth.
+        if (focused && s->top + i == s->caret) TextOut(dc, 0, row.top, ">", 1);
+        ExtTextOut(dc, pixels_per_cell_x, row.top, ETO_CLIPPED, &row, it.text.data(),
                    static_cast<UINT>(it.text.size()));
     }
     // Marks at the right edge tell that the list goes on above or below.

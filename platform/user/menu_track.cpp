@@ -273,11 +273,19 @@ void paint_popup(HWND h) {
         int y = static_cast<int>(i) * pixels_per_cell_y;
         RECT row{0, y, r.right, y + pixels_per_cell_y};
         if (it.flags & MF_SEPARATOR) {
-            SetBkColor(dc, GetSysColor(COLOR_MENU));
-            SetTextColor(dc, GetSysColor(COLOR_MENUTEXT));
-            std::string line(static_cast<std::size_t>(std::max(0, r.right / pixels_per_cell_x)),
-                             '-');
-            TextOut(dc, 0, y, line.c_str(), static_cast<int>(line.size()));
+            // A line across, its ends joined to the popup's frame.
+            RECT line{-pixels_per_cell_x, y, r.right + pixels_per_cell_x, y + pixels_per_cell_y};
+            draw_frame(dc, &line, GetSysColor(COLOR_MENUTEXT), FrameLines::Separator);
+            if (HDC frame = GetWindowDC(h)) {
+                RECT whole;
+                GetWindowRect(h, &whole);
+                POINT origin{0, 0};
+                ClientToScreen(h, &origin);
+                int wy = y + origin.y - whole.top;
+                RECT across{0, wy, whole.right - whole.left, wy + pixels_per_cell_y};
+                draw_frame(frame, &across, GetSysColor(COLOR_MENUTEXT), FrameLines::Separator);
+                ReleaseDC(h, frame);
+            }
             continue;
         }
         bool hilite = static_cast<int>(i) == st->selected;

@@ -23,6 +23,8 @@ DrawTarget target_for(HWND hwnd, bool whole_window) {
         };
     } else {
         t.may_paint = [hwnd](int col, int row) { return cell_owner(col, row) == hwnd; };
+        std::string cls = class_name_of(hwnd);
+        t.field = cls == "edit" || cls == "listbox";
     }
     return t;
 }
@@ -202,10 +204,18 @@ void UpdateWindow(HWND hwnd) {
             if (Window* after = find(h)) after->invalid = false;
         }
     }
-    present();
+    // A program that shows progress while it works takes no messages: what a closed window
+    // left uncovered is painted now, so no ghost of it stays on the screen.
+    paint_and_present();
 }
 
 void paint_and_present() {
+    static bool painting = false;  // a window's WM_PAINT may update another window
+    if (painting) return;
+    struct Flag {
+        Flag() { painting = true; }
+        ~Flag() { painting = false; }
+    } flag;
     for (int guard = 0; guard < 100000; ++guard) {
         HWND h = next_window_to_paint(0);
         if (!h) break;

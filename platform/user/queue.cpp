@@ -33,7 +33,6 @@ BYTE mods_of(const Modifiers& m) {
 }
 
 void deliver_key(const KeyEvent& e) {
-    auto& s = sys();
     int vk = 0;
     int ch = 0;
     switch (e.key) {
@@ -113,12 +112,11 @@ void deliver_key(const KeyEvent& e) {
             vk = VK_NEXT;
             break;
     }
-    HWND target = s.focus ? s.focus : s.active;
-    if (!target || !enabled_chain(target)) return;
     bool system_key = e.mods.alt || vk == VK_F10;
     LPARAM alt_bit = e.mods.alt ? (LPARAM{1} << 29) : 0;
     MSG down;
-    down.hwnd = target;
+    down.to_focus = true;
+    down.input = true;
     down.message = system_key ? WM_SYSKEYDOWN : WM_KEYDOWN;
     down.wParam = static_cast<WPARAM>(vk);
     down.lParam = 1 | alt_bit;
@@ -139,8 +137,14 @@ void deliver_mouse(const MouseEvent& e) {
     bool left = e.button == MouseButton::Left;
     HWND target = 0;
     int hit = HTCLIENT;
+    bool caption_drag = !s.capture && find(s.caption_pressed) &&
+                        (e.action == MouseAction::Move || e.action == MouseAction::Release);
     if (s.capture && find(s.capture)) {
         target = s.capture;
+    } else if (caption_drag) {
+        // Read together with the press, before its window took the mouse to drag itself:
+        // the moves and the release still belong to the drag.
+        target = s.caption_pressed;
     } else {
         ensure_layout();
         target = cell_owner(e.at.col, e.at.row);
@@ -177,6 +181,8 @@ void deliver_mouse(const MouseEvent& e) {
             break;
     }
     bool pressing = e.action == MouseAction::Press || e.action == MouseAction::DoubleClick;
+    if (left && pressing && !s.capture) s.caption_pressed = hit == HTCAPTION ? target : 0;
+    if (left && e.action == MouseAction::Release) s.caption_pressed = 0;
     if (pressing && !s.capture) {
         HWND top = top_level_of(target);
         if (top && top != s.active) SetActiveWindow(top);
@@ -190,6 +196,7 @@ void deliver_mouse(const MouseEvent& e) {
     m.message = msg;
     m.pt = pt;
     m.key_mods = mods_of(e.mods);
+    m.input = true;
     if (msg == WM_NCLBUTTONDOWN) {
         m.wParam = static_cast<WPARAM>(hit);
         m.lParam = MAKELONG(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y));
@@ -218,6 +225,7 @@ void deliver_resize(const ResizeEvent& e) {
         }
         invalidate_all(t);
     }
+    recentre_dialogs();
 }
 
 }  // namespace
@@ -244,20 +252,49 @@ void set_key_state(const MSG& msg) {
     s.key_vk = (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) ? msg.wParam : 0;
 }
 
+namespace {
+
+// A typed key's window: the focus, else the active window; 0 when none can take it.
+HWND key_target() {
+    auto& s = sys();
+    HWND target = s.focus ? s.focus : s.active;
+    return target && enabled_chain(target) ? target : 0;
+}
+
+}  // namespace
+
 BOOL take_message(MSG* out, HWND hwnd, UINT first, UINT last, bool remove) {
     auto& s = sys();
     if (s.backend)
         while (auto e = s.backend->poll_input()) deliver(*e);
-    for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
-        if (!matches(*it, hwnd, first, last)) continue;
-        MSG m = *it;
-        if (remove) {
-            s.queue.erase(it);
-            set_key_state(m);
-            if (hooks_drop(m)) return take_message(out, hwnd, first, last, remove);
+    for (bool input : {false, true}) {
+        for (auto it = s.queue.begin(); it != s.queue.end();) {
+            if (it->input != input) {
+                ++it;
+                continue;
+            }
+            if (it->to_focus) {
+                it->hwnd = key_target();
+                if (!it->hwnd) {  // nobody to type to: the key is lost, as it would be at once
+                    it = s.queue.erase(it);
+                    continue;
+                }
+            }
+            if (!matches(*it, hwnd, first, last)) {
+                ++it;
+                continue;
+            }
+            MSG m = *it;
+            m.to_focus = false;
+            m.input = false;
+            if (remove) {
+                s.queue.erase(it);
+                set_key_state(m);
+                if (hooks_drop(m)) return take_message(out, hwnd, first, last, remove);
+            }
+            if (out) *out = m;
+            return TRUE;
         }
-        if (out) *out = m;
-        return TRUE;
     }
     if (s.quit_posted && hwnd == 0 && filter_takes(WM_QUIT, first, last)) {
         if (out) *out = make_msg(0, WM_QUIT, static_cast<WPARAM>(s.quit_code), 0);
@@ -362,6 +399,8 @@ BOOL TranslateMessage(const MSG* msg) {
     if (!msg || !msg->key_char) return FALSE;
     if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) return FALSE;
     MSG c = *msg;
+    c.to_focus = false;
+    c.input = false;
     c.message = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
     c.wParam = static_cast<WPARAM>(static_cast<unsigned char>(msg->key_char));
     c.time = ++sys().clock;

@@ -124,6 +124,7 @@ struct System {
     HWND focus = 0;
     HWND active = 0;
     HWND capture = 0;
+    HWND caption_pressed = 0;  // the window whose caption the left button went down on
     int key_vk = 0;
     BYTE key_mods = 0;
 
@@ -200,6 +201,12 @@ void invalidate_all(HWND hwnd);  // frame and client, the window and its childre
 void invalidate_nonclient(HWND hwnd);
 void restack();  // keeps owned windows above their owners and topmost windows on top
 
+// Placement (placement.cpp)
+void centre_over_owner(HWND hwnd);         // a top-level window, kept on the screen
+void recentre_dialogs();                   // after the screen changed size
+void bring_into_view(HWND control);        // moves a dialog bigger than the screen to show it
+void drag_window(HWND hwnd, POINT start);  // follows the mouse until its button is released
+
 // Painting (paint.cpp)
 HWND next_window_to_paint(HWND filter);  // paints frames on the way; 0 when nothing waits
 void paint_frame(HWND hwnd);
@@ -233,6 +240,9 @@ int run_modal_loop(HWND dialog);
 void end_modal_dialog(HWND dialog, HWND owner, bool owner_was_enabled, HWND saved_focus);
 LRESULT dialog_class_proc(HWND h, UINT msg, WPARAM w, LPARAM l);
 void set_dialog_focus(HWND control);  // focus, and all of an edit's text selected
+// Esc and closing: IDCANCEL to the dialog; when its procedure leaves that unhandled, a click
+// on its push button labelled Cancel (or Stop), if it has one.
+void cancel_dialog(HWND dialog);
 
 // Controls
 LRESULT button_proc(HWND h, UINT msg, WPARAM w, LPARAM l);

@@ -732,6 +732,7 @@ HWND SetFocus(HWND hwnd) {
         }
     }
     s.focus = hwnd;
+    bring_into_view(hwnd);
     if (old && find(old)) SendMessage(old, WM_KILLFOCUS, hwnd, 0);
     if (hwnd && s.focus == hwnd && find(hwnd)) SendMessage(hwnd, WM_SETFOCUS, old, 0);
     return old;

@@ -31,7 +31,13 @@ class FakeBackend : public Backend {
 
     CellSize initial_size() override { return size; }
     void present(Surface& s) override { s.clear_changes(); }
-    std::optional<InputEvent> poll_input() override { return std::nullopt; }
+    std::deque<InputEvent> arrived;  // input already there, as a fast typist or a paste gives it
+    std::optional<InputEvent> poll_input() override {
+        if (arrived.empty()) return std::nullopt;
+        InputEvent e = arrived.front();
+        arrived.pop_front();
+        return e;
+    }
     std::optional<InputEvent> wait_input(std::optional<std::chrono::milliseconds>) override {
         ++waits;
         if (steps.empty()) throw NoMoreInput();
@@ -51,6 +57,10 @@ class FakeBackend : public Backend {
             f();
             return std::optional<InputEvent>();
         });
+    }
+    // A step after which all these events are there at once: the program reads them in one go.
+    void burst(std::vector<InputEvent> events) {
+        then_do([this, events] { arrived.insert(arrived.end(), events.begin(), events.end()); });
     }
     void key(Key k, Modifiers m = {}) { then(KeyEvent{k, 0, m}); }
     void chr(char c, Modifiers m = {}) {

@@ -27,6 +27,7 @@ struct ConvertOptions {
     bool dry_run = false;  // list input -> output, kind and period; write nothing
     bool quiet = false;    // errors only
     std::optional<unsigned> jobs;  // threads per file; 1 is the stepped run of the data manager
+    std::string name_by = "file";  // computrac: file (the data file's name) or symbol
     std::vector<std::string> files;
 };
 int run_convert(const ConvertOptions& options);
@@ -44,6 +45,12 @@ struct DumpOptions {
     std::string file;
 };
 int run_dump(const DumpOptions& options);
+
+struct ListOptions {
+    std::string directory;
+};
+// One CSV line per item of a Computrac price directory.
+int run_list(const ListOptions& options);
 
 // Makes what is missing of the default machine and prints the host directory of its data
 // directory (DataDir of KVT.INI).

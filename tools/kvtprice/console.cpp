@@ -41,7 +41,10 @@ bool Console::ask(std::string_view subject, std::string_view question) {
                  subject.data(), static_cast<int>(question.size()), question.data());
     std::fflush(stderr);
     std::string answer;
-    if (!std::getline(std::cin, answer)) return false;
+    if (!std::getline(std::cin, answer)) {
+        std::fputc('\n', stderr);  // cut short (end of input, a signal): end the question's line
+        return false;
+    }
     return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
 }
 

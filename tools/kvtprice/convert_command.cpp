@@ -3,15 +3,18 @@
 #include "console.h"
 #include "definition_options.h"
 #include "host_drives.h"
+#include "price_directories.h"
 #include "run_summary.h"
 
 #include <kvt/conversion/computrac.h>
 #include <kvt/conversion/conversion_run.h>
 #include <kvt/conversion/dos_names.h>
 #include <kvt/conversion/messages.h>
+#include <kvt/interrupts.h>
 #include <kvt/kernel.h>
 #include <kvt/pricefile/file_naming.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -59,6 +62,8 @@ class ConvertJob {
   public:
     ConvertJob(const ConvertOptions& options, conv::ConversionDefinition definition)
         : options_(options), given_(definition), definition_(definition), scratch_(definition) {
+        if (definition.computrac_choice)
+            items_.emplace(options.name_by == "symbol" ? NameBy::symbol : NameBy::data_file);
         console_.set_quiet(options.quiet);
     }
 
@@ -71,8 +76,15 @@ class ConvertJob {
     // The name of the output of an input (a DOS name): nothing for a Computrac item that
     // MASTER does not list.
     std::optional<std::string> output_name(const std::string& dos);
-    bool check_existing_outputs(const std::vector<Input>& batch, const std::string& data_dir);
-    void run_batch(const std::vector<Input>& batch);
+    struct PlannedOutput {
+        std::string name;  // empty when only the run can tell (an item MASTER does not list)
+        bool exists = false;
+    };
+    std::vector<PlannedOutput> plan_outputs(const std::vector<Input>& inputs);
+    std::vector<Input> refuse_shared_outputs(const std::vector<Input>& inputs,
+                                             const std::vector<PlannedOutput>& plans);
+    void run_batch(const std::vector<Input>& batch, std::size_t first);
+    int report_interruption(int signal);
     std::string host_of(const std::string& dos_name) const;
     void on_message(int number);
     void on_file(const conv::FileReport& report);
@@ -91,9 +103,15 @@ class ConvertJob {
     conv::ConversionRun* run_ = nullptr;
     std::uint64_t done_bytes_ = 0;
     std::set<std::size_t> lost_chunks_;  // files of this batch that lost a chunk
-    std::set<std::string> planned_;      // output names the run makes, upper case
+    std::vector<Input> inputs_;          // those the job converts, in order
+    std::vector<bool> done_;             // per input: the run is done with it
+    // When a signal stopped the job inside a file: that file and its price file's host path.
+    std::string stopped_input_, stopped_output_;
     RunSummary summary_;
     bool failed_ = false;
+    // Computrac items as vendors ship them, and why the last one could not be converted.
+    std::optional<PriceDirectoryItems> items_;
+    std::string skip_reason_;
 };
 
 std::string ConvertJob::host_of(const std::string& dos_name) const {
@@ -105,7 +123,14 @@ std::string ConvertJob::host_of(const std::string& dos_name) const {
 
 void ConvertJob::on_message(int number) {
     if (number == conv::message::conversion_finished) return;  // said once, at the very end
-    console_.message(run_ ? host_of(run_->input_name()) : "", conv::message_text(number));
+    // What went wrong with the price file is said of the price file.
+    const bool of_output = number == conv::message::output_not_regular_file ||
+                           number == conv::message::cannot_open_output_file;
+    const std::string subject = !run_ ? std::string()
+                                : of_output && !run_->output_path().empty()
+                                    ? host_of(run_->output_path())
+                                    : host_of(run_->input_name());
+    console_.message(subject, conv::message_text(number));
 }
 
 void ConvertJob::on_file(const conv::FileReport& report) {
@@ -132,7 +157,9 @@ void ConvertJob::on_file(const conv::FileReport& report) {
             ++summary_.kept;
             break;
         case conv::FileResult::skipped:
-            if (report.message == 0)
+            if (report.message == 0 && items_)
+                console_.message(input, skip_reason_);
+            else if (report.message == 0)
                 console_.message(
                     input, "item " + std::to_string(conv::computrac_item_number(report.input)) +
                                " is not listed in MASTER; skipped");
@@ -146,62 +173,96 @@ void ConvertJob::on_file(const conv::FileReport& report) {
             ++summary_.failed;
             summary_.bytes += report.bytes_written;
             break;
+        case conv::FileResult::not_written:
+            console_.message(output, "not replaced; it is as it was before the run");
+            failed_ = true;
+            ++summary_.failed;
+            break;
     }
 }
 
-// With neither --overwrite nor --keep, and nobody to ask, a run that would meet an existing
-// output must not begin: nothing is written.
 std::optional<std::string> ConvertJob::output_name(const std::string& dos) {
     conv::ConversionDefinition& scratch = scratch_;
-    if (scratch.computrac_choice) {
-        kvt::OFSTRUCT of;
-        const std::string master = std::string(conv::directory_part(dos)) + "MASTER";
-        const kvt::HFILE file = kvt::OpenFile(master.c_str(), &of, kvt::OF_READ);
-        if (file == kvt::HFILE_ERROR ||
-            !conv::read_master_entry(file, conv::computrac_item_number(dos), scratch))
-            return std::nullopt;
+    if (items_) {
+        auto plan = items_->plan(dos);
+        if (!plan) return std::nullopt;
+        scratch.period_kind = plan->kind;
+        scratch.period_multiplier = plan->period_multiplier;
+        return plan->output_name;
     }
     return conv::output_file_name(dos, scratch.period_kind, scratch.period_multiplier);
 }
 
-bool ConvertJob::check_existing_outputs(const std::vector<Input>& batch,
-                                        const std::string& data_dir) {
-    for (const Input& input : batch) {
-        const auto mapped = drives_.file(input.host);
-        if (!mapped) continue;  // the run reports it
-        const auto planned = output_name(*mapped);
-        if (!planned) continue;  // the run skips it with its own message
-        const std::string& name = *planned;
-        const std::string path = conv::join_dos_path(data_dir, name);
-        if (!planned_.insert(upper(name)).second || conv::dos_file_exists(path)) {
-            const auto host = kvt::host_path(path);
-            console_.message(host ? host->string() : path,
-                             "output exists (or two inputs give this name); nothing was converted. "
-                             "Give --overwrite or --keep.");
-            return false;
+// The name each input's price file gets, and whether a file of that name is there, found before
+// anything is written.
+std::vector<ConvertJob::PlannedOutput> ConvertJob::plan_outputs(const std::vector<Input>& inputs) {
+    std::vector<PlannedOutput> plans;
+    scratch_ = given_;
+    for (const auto& batch : batches_of(inputs, options_.out_dir, drives_.capacity())) {
+        drives_.clear();
+        if (items_) items_->forget();
+        const std::string data_dir = *drives_.directory(options_.out_dir);
+        for (const Input& input : batch) {
+            PlannedOutput& plan = plans.emplace_back();
+            const auto dos = drives_.file(input.host);
+            if (!dos) continue;  // the run reports it
+            const auto name = output_name(*dos);
+            if (!name) continue;  // the run skips it with its own message
+            plan.name = *name;
+            plan.exists = conv::dos_file_exists(conv::join_dos_path(data_dir, plan.name));
         }
     }
-    return true;
+    drives_.clear();
+    if (items_) items_->forget();
+    return plans;
 }
 
-void ConvertJob::run_batch(const std::vector<Input>& batch) {
+// Two inputs that give one output name would leave only the second one's price file: the
+// second is refused, whatever --overwrite says.
+std::vector<Input> ConvertJob::refuse_shared_outputs(const std::vector<Input>& inputs,
+                                                     const std::vector<PlannedOutput>& plans) {
+    std::vector<Input> kept;
+    std::map<std::string, std::size_t> first_of;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        if (!plans[i].name.empty()) {
+            const auto [first, fresh] = first_of.emplace(upper(plans[i].name), i);
+            if (!fresh) {
+                console_.message(inputs[i].host.string(),
+                                 "gives the output name " + plans[i].name + ", as " +
+                                     inputs[first->second].host.string() +
+                                     " does; not converted");
+                failed_ = true;
+                ++summary_.failed;
+                continue;
+            }
+        }
+        kept.push_back(inputs[i]);
+    }
+    return kept;
+}
+
+void ConvertJob::run_batch(const std::vector<Input>& batch, std::size_t first) {
     drives_.clear();
     host_names_.clear();
     lost_chunks_.clear();
     const std::string data_dir = *drives_.directory(options_.out_dir);
     conv::FileSelection selection;
     std::vector<std::uint64_t> sizes;
-    for (const Input& input : batch) {
+    std::vector<std::size_t> job_index;  // selection index -> index in inputs_
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        const Input& input = batch[i];
         auto dos = drives_.file(input.host);
         if (!dos) {
             console_.message(input.host.string(), "cannot be reached by a DOS name; skipped");
             failed_ = true;
             ++summary_.failed;
+            done_[first + i] = true;
             continue;
         }
         host_names_[*dos] = input.host;
         selection.push_back(*dos);
         sizes.push_back(input.size);
+        job_index.push_back(first + i);
     }
     // What the end of the last run cleared is given again; the rest carries on.
     definition_.ascii_file_type = given_.ascii_file_type;
@@ -214,10 +275,32 @@ void ConvertJob::run_batch(const std::vector<Input>& batch) {
     operations.ask_yes_no = [this](std::string_view prompt) {
         if (options_.overwrite) return true;
         if (options_.keep) return false;
-        return console_.ask(host_of(run_->output_path()), prompt);
+        // A signal that cuts the question short is no answer.
+        return console_.ask(host_of(run_->output_path()), prompt) && !kvt::interrupt_signal();
     };
     operations.show_message = [this](int number) { on_message(number); };
-    operations.file_finished = [this, &sizes](const conv::FileReport& report) {
+    if (items_) {
+        items_->forget();
+        operations.plan_computrac_item = [this](const std::string& item) {
+            auto plan = items_->plan_for_run(item, host_of(item));
+            if (!plan) {
+                skip_reason_ = items_->why();
+                return plan;
+            }
+            if (!items_->note().empty()) {
+                console_.message(host_of(item), items_->note());
+                failed_ = true;
+            }
+            // Each item starts from an empty record: a field its layout lacks is zero, not the
+            // last value another item gave it.
+            auto record = buffers_.record(plan->kind);
+            std::fill_n(buffers_.data(plan->kind), record.size(), 0);
+            return plan;
+        };
+    }
+    operations.file_finished = [&](const conv::FileReport& report) {
+        if (kvt::interrupt_signal() && report.result == conv::FileResult::declined) return;
+        done_[job_index[report.index]] = true;
         on_file(report);
         done_bytes_ += report.index < sizes.size() ? sizes[report.index] : 0;
     };
@@ -225,7 +308,7 @@ void ConvertJob::run_batch(const std::vector<Input>& batch) {
     run.set_parallel({options_.jobs.value_or(conv::default_jobs())});
     run_ = &run;
     run.start_run();
-    while (run.is_running()) {
+    while (run.is_running() && !kvt::interrupt_signal()) {
         try {
             run.run_one_step();
         } catch (const conv::FloatingPointError& error) {
@@ -236,12 +319,46 @@ void ConvertJob::run_batch(const std::vector<Input>& batch) {
         }
         console_.progress(done_bytes_ + (run.file_open() ? run.byte_offset() : 0));
     }
+    if (run.is_running() && run.output_open()) {
+        stopped_input_ = host_of(run.input_name());
+        stopped_output_ = host_of(run.output_path());
+    }
     run_ = nullptr;
+    // Leaving drops the run, and with it the temporary of a price file it had not finished.
+}
+
+// Says what a signal left undone: the file it stopped in, whose price file is as it was, and
+// the inputs not converted at all.
+int ConvertJob::report_interruption(int signal) {
+    console_.end_progress();
+    const std::string name = kvt::interrupt_name(signal);
+    if (!stopped_input_.empty()) {
+        std::error_code ec;
+        console_.message(stopped_input_, name + ": stopped before its end; " + stopped_output_ +
+                                             (fs::exists(stopped_output_, ec)
+                                                  ? " keeps what it held before the run"
+                                                  : " was not made"));
+    }
+    std::vector<std::string> not_converted;
+    for (std::size_t i = 0; i < inputs_.size(); ++i)
+        if (!done_[i] && inputs_[i].host.string() != stopped_input_)
+            not_converted.push_back(inputs_[i].host.string());
+    if (!not_converted.empty()) {
+        constexpr std::size_t named = 5;
+        std::string list;
+        for (std::size_t i = 0; i < not_converted.size() && i < named; ++i)
+            list += (i ? ", " : "") + not_converted[i];
+        if (not_converted.size() > named)
+            list += " and " + std::to_string(not_converted.size() - named) + " more";
+        console_.message("", name + ": not converted: " + list);
+    }
+    return kvt::interrupted_exit_status(signal);
 }
 
 int ConvertJob::dry_run(const std::vector<Input>& inputs) {
     for (const auto& batch : batches_of(inputs, options_.out_dir, drives_.capacity())) {
         drives_.clear();
+        if (items_) items_->forget();
         const std::string data_dir = *drives_.directory(options_.out_dir);
         for (const Input& input : batch) {
             const auto dos = drives_.file(input.host);
@@ -252,9 +369,7 @@ int ConvertJob::dry_run(const std::vector<Input>& inputs) {
             }
             const auto name = output_name(*dos);
             if (!name) {
-                console_.message(input.host.string(),
-                                 "item " + std::to_string(conv::computrac_item_number(*dos)) +
-                                     " is not listed in MASTER");
+                console_.message(input.host.string(), items_ ? items_->why() : "has no output");
                 failed_ = true;
                 continue;
             }
@@ -276,18 +391,30 @@ int ConvertJob::dry_run(const std::vector<Input>& inputs) {
 
 int ConvertJob::run(const std::vector<Input>& inputs, std::size_t missing) {
     summary_.failed = missing;
-    std::uint64_t total = 0;
-    for (const Input& input : inputs) total += input.size;
-    const auto batches = batches_of(inputs, options_.out_dir, drives_.capacity());
+    kvt::catch_interrupts();
+    const auto plans = plan_outputs(inputs);
+    inputs_ = refuse_shared_outputs(inputs, plans);
+    done_.assign(inputs_.size(), false);
+    // With neither --overwrite nor --keep, and nobody to ask, a run that would meet an existing
+    // output must not begin: nothing is written.
     if (!options_.overwrite && !options_.keep && !console_.interactive()) {
-        for (const auto& batch : batches) {
-            drives_.clear();
-            const std::string data_dir = *drives_.directory(options_.out_dir);
-            if (!check_existing_outputs(batch, data_dir)) return 1;
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            if (!plans[i].exists) continue;
+            console_.message((fs::path(options_.out_dir) / plans[i].name).string(),
+                             "output exists; nothing was converted. Give --overwrite or --keep.");
+            return 1;
         }
     }
+    std::uint64_t total = 0;
+    for (const Input& input : inputs_) total += input.size;
     console_.start_progress(total);
-    for (const auto& batch : batches) run_batch(batch);
+    std::size_t first = 0;
+    for (const auto& batch : batches_of(inputs_, options_.out_dir, drives_.capacity())) {
+        if (kvt::interrupt_signal()) break;
+        run_batch(batch, first);
+        first += batch.size();
+    }
+    if (const int signal = kvt::interrupt_signal()) return report_interruption(signal);
     console_.end_progress();
     if (!console_.quiet()) console_.message("", summary_.line());
     return failed_ ? 1 : 0;
@@ -307,6 +434,8 @@ int run_convert(const ConvertOptions& options) {
         definition.computrac_choice = true;
         definition.defined = true;
     } else {
+        if (options.name_by != "file")
+            throw UsageError("--name-by applies to --format computrac only");
         definition = ascii_definition(options);
     }
     if (options.overwrite && options.keep) throw UsageError("give --overwrite or --keep, not both");
@@ -318,10 +447,23 @@ int run_convert(const ConvertOptions& options) {
     }
     std::vector<Input> inputs;
     bool missing = false;
+    std::size_t unreadable = 0;  // inputs given, or items listed, that cannot be converted
     for (const std::string& file : options.files) {
+        if (definition.computrac_choice && fs::is_directory(file, ec)) {
+            // A price directory: every item it lists.
+            auto tell = [](const std::string& subject, const std::string& text) {
+                Console().message(subject, text);
+            };
+            const std::size_t before = unreadable;
+            for (const fs::path& item : item_files_of(file, tell, unreadable))
+                inputs.push_back({item, static_cast<std::uint64_t>(fs::file_size(item, ec))});
+            if (unreadable != before) missing = true;
+            continue;
+        }
         if (!fs::is_regular_file(file, ec)) {
             Console().message(file, conv::message_text(conv::message::cannot_find_file));
             missing = true;
+            ++unreadable;
             continue;
         }
         inputs.push_back(
@@ -334,11 +476,11 @@ int run_convert(const ConvertOptions& options) {
     }
     if (inputs.empty()) {
         RunSummary nothing;
-        nothing.failed = options.files.size();
+        nothing.failed = unreadable;
         if (!options.quiet) Console().message("", nothing.line());
         return 1;
     }
-    const int status = job.run(inputs, options.files.size() - inputs.size());
+    const int status = job.run(inputs, unreadable);
     return missing ? 1 : status;
 }
 

@@ -6,6 +6,7 @@
 #include <kvt/conversion/ascii_number.h>
 #include <kvt/conversion/extraction.h>
 #include <kvt/conversion/messages.h>
+#include <kvt/interrupts.h>
 #include <kvt/kernel.h>
 
 #include <cstdio>
@@ -52,17 +53,30 @@ int run_extract(const ExtractOptions& options) {
         console.message(options.input, "cannot be reached by a DOS name");
         return 1;
     }
+    kvt::catch_interrupts();
     conv::RunOperations operations;
     operations.data_directory = [&] { return *data_dir; };
+    operations.stop_requested = [] { return kvt::interrupt_signal() != 0; };
     operations.show_message = [&](int number) {
         if (number != conv::message::selection_finished)
             console.message(
-                number == conv::message::cannot_open_output_file ? options.output : options.input,
+                number == conv::message::cannot_open_output_file ||
+                        number == conv::message::output_not_regular_file ||
+                        number == conv::message::cannot_write_output_file
+                    ? options.output
+                    : options.input,
                 conv::message_text(number));
     };
     const conv::FileSelection selection{*input};
     auto result =
         conv::extract_date_range(selection, options.start, options.stop, *output_name, operations);
+    if (const int signal = kvt::interrupt_signal(); signal && result.message == 0) {
+        console.message(options.input, std::string(kvt::interrupt_name(signal)) +
+                                           ": stopped before its end; " + options.output +
+                                           (fs::exists(output, ec) ? " keeps what it held before"
+                                                                   : " was not made"));
+        return kvt::interrupted_exit_status(signal);
+    }
     if (result.message != conv::message::selection_finished) return 1;
     std::printf("%s -> %s (%llu records)\n", options.input.c_str(), options.output.c_str(),
                 static_cast<unsigned long long>(result.records_copied));

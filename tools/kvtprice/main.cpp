@@ -1,5 +1,6 @@
 // kvtprice: converts ASCII and Computrac price data into price files, extracts date ranges from
 // price files and shows them as CSV, from the command line.
+#include "chart_command.h"
 #include "commands.h"
 #include "usage.h"
 
@@ -44,11 +45,16 @@ int main(int argc, char** argv) {
                           "List each input, its output, kind and period; write nothing");
     convert_cmd->add_flag("-q,--quiet", convert.quiet, "Say nothing but errors");
     convert_cmd
+        ->add_option("--name-by", convert.name_by,
+                     "Computrac: name outputs after the data file (file) or the symbol (symbol)")
+        ->check(CLI::IsMember({"file", "symbol"}));
+    convert_cmd
         ->add_option("--jobs", convert.jobs,
                      "Threads per file (default: the processors available, at most 8); "
                      "1 converts in one thread, chunk by chunk")
         ->check(CLI::Range(1u, 64u));
-    convert_cmd->add_option("FILE", convert.files, "Input files, converted in this order")
+    convert_cmd->add_option("FILE", convert.files,
+                            "Input files, converted in this order (computrac: or directories)")
         ->required();
 
     kvtprice::ExtractOptions extract;
@@ -65,6 +71,28 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"day", "minute", "tick"}));
     dump_cmd->add_option("FILE", dump.file, "Price file")->required();
 
+    kvtprice::ChartOptions chart;
+    auto* chart_cmd = app.add_subcommand(
+        "chart", "Draw price files as a PNG or SVG chart, or on the terminal without --out");
+    chart_cmd->add_option("--out", chart.out, "Picture to write: NAME.png or NAME.svg");
+    chart_cmd->add_option("--start", chart.start, "First date: YYMMDD, 1YYMMDD or YYYY-MM-DD");
+    chart_cmd->add_option("--stop", chart.stop, "Last date: YYMMDD, 1YYMMDD or YYYY-MM-DD");
+    chart_cmd->add_option("--style", chart.style, "candles (default), ohlc or line")
+        ->check(CLI::IsMember({"candles", "ohlc", "line"}));
+    chart_cmd->add_flag("--volume", chart.volume, "Volume bars under the prices");
+    chart_cmd->add_option("--size", chart.size,
+                          "WIDTHxHEIGHT: pixels (default 1000x600), or the terminal's columns "
+                          "and rows");
+    chart_cmd->add_option("--kind", chart.kind, "Record kind, when the names do not tell it")
+        ->check(CLI::IsMember({"day", "minute", "tick"}));
+    chart_cmd->add_option("FILE", chart.files, "Price files: one panel each, or overlaid lines")
+        ->required();
+
+    kvtprice::ListOptions list;
+    auto* list_cmd = app.add_subcommand("list", "List the items of a Computrac price directory");
+    list_cmd->add_option("DIR", list.directory, "Directory with MASTER, EMASTER, XMASTER")
+        ->required();
+
     auto* data_dir_cmd = app.add_subcommand(
         "data-dir", "Set up the default machine if needed and print its data directory");
 
@@ -73,6 +101,8 @@ int main(int argc, char** argv) {
         if (*convert_cmd) return kvtprice::run_convert(convert);
         if (*extract_cmd) return kvtprice::run_extract(extract);
         if (*dump_cmd) return kvtprice::run_dump(dump);
+        if (*chart_cmd) return kvtprice::run_chart(chart);
+        if (*list_cmd) return kvtprice::run_list(list);
         if (*data_dir_cmd) return kvtprice::run_data_dir();
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);

@@ -37,8 +37,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1006h";
-constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1000l";
+// Presses and releases, and moves while a button is held (a caption dragged), in the SGR
+// encoding that has no limit on the column.
+constexpr std::string_view kMouseOn = "\x1b[?1002h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1002l";
 
 bool backend_exists = false;
 
@@ -257,6 +259,11 @@ void TerminalBackend::draw_cell(int col, int row, const Cell& cell) {
     if (style.reverse) attrs |= A_REVERSE;
     if (style.dim) attrs |= A_DIM;
     if (cell.underline) attrs |= A_UNDERLINE;
+    // With eight colours white and light grey are one colour, and without colour there is no
+    // fill at all: an edit or a list box would have no edge, an empty edit no trace.
+    if (cell.field &&
+        (colours_.depth() == ColourDepth::Eight || colours_.depth() == ColourDepth::Monochrome))
+        attrs |= A_UNDERLINE;
     int pair = 0;
     if (style.fg >= 0) {
         pair = alloc_pair(style.fg, style.bg);

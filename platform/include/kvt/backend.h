@@ -63,6 +63,9 @@ struct Cell {
     COLORREF fg = RGB(0, 0, 0);
     COLORREF bg = RGB(255, 255, 255);
     bool underline = false;  // marks a mnemonic letter ("&Yes" shows Y underlined)
+    // Part of a field the user types into or picks from (an edit, a list box). Where the
+    // terminal cannot tell the field's colour from the dialog around it, it marks the field.
+    bool field = false;
     friend bool operator==(const Cell&, const Cell&) = default;
 };
 

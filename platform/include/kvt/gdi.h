@@ -97,8 +97,9 @@ DWORD GetTextExtent(HDC dc, const char* text, int count);  // MAKELONG(width, he
 // Returns the height of the text in pixels. A count of -1 means up to the NUL.
 int DrawText(HDC dc, const char* text, int count, RECT* rect, UINT format);
 
-// Our own: a frame in single or double lines, in `color` (FrameRect draws single lines).
-enum class FrameLines { Single, Double };
+// Our own: a frame in single or double lines, in `color` (FrameRect draws single lines). A
+// Separator is one row: a single line with tees at its ends, to join the frame around it.
+enum class FrameLines { Single, Double, Separator };
 void draw_frame(HDC dc, const RECT* rect, COLORREF color, FrameLines lines);
 
 // ---- For the window system -----------------------------------------------------------------
@@ -109,6 +110,7 @@ struct DrawTarget {
     POINT origin;
     RECT clip;
     std::function<bool(int col, int row)> may_paint;
+    bool field = false;  // every cell painted is marked as part of a field (Cell::field)
 };
 HDC create_dc(DrawTarget target);
 void delete_dc(HDC dc);

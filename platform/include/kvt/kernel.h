@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -194,6 +195,36 @@ UINT GetPrivateProfileInt(const char* section, const char* key, int default_valu
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* file);
 BOOL WriteProfileString(const char* section, const char* key, const char* value);
+
+// Every write replaces the file whole and at once (a reader or a killed writer sees the old
+// file or the new one), under a lock that makes concurrent writers take turns, and leaves the
+// file readable by its owner only. A symbolic link stays a link; its target is replaced.
+
+// A group of profile writes that lands as one. While a batch is open, the write calls above
+// change nothing on disk (the read calls see them); commit() then replaces each file written
+// once, with exactly the bytes the same writes would have left one by one. A batch dropped
+// without commit() leaves every file as it was. One batch at a time.
+class ProfileBatch {
+public:
+    ProfileBatch();
+    ~ProfileBatch();
+    ProfileBatch(const ProfileBatch&) = delete;
+    ProfileBatch& operator=(const ProfileBatch&) = delete;
+
+    // True when every file was written. Otherwise the first file that could not be written
+    // (named as the writes named it) and the host's reason; it and the files after it stay as
+    // they were. The batch is closed either way.
+    bool commit();
+    const std::string& failed_file() const { return failed_file_; }
+    const std::string& reason() const { return reason_; }
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state_;
+    std::string failed_file_;
+    std::string reason_;
+};
 
 // ---- Machine facts -------------------------------------------------------------------------
 

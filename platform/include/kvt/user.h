@@ -72,6 +72,13 @@ struct MSG {
     // The character and modifiers of a key message; TranslateMessage and GetKeyState use them.
     char key_char = 0;
     BYTE key_mods = 0;
+    // A key as typed: it goes to the window that has the focus when it is taken from the
+    // queue, so keys typed ahead follow the focus that the keys before them moved.
+    bool to_focus = false;
+    // Read from the keyboard or the mouse: taken after the messages posted before it is taken,
+    // as Windows takes input after posted messages (a menu command runs before the keys typed
+    // after it).
+    bool input = false;
 };
 
 struct WNDCLASS {

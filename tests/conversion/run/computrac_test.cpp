@@ -101,7 +101,11 @@ TEST(NameList, LinesPlaceFieldsByKeyword) {
          PeriodKind::minute,
          7,
          {{0, 0}, {1, 1}, {5, 2}, {3, 3}, {4, 4}, {2, 5}, {6, 6}}},
-        {"an LF is no line", "\"DATE\",1\n\"CLOSE\",2\r\n", PeriodKind::daily, 1, {{0, 0}, {1, 0}}},
+        {"a lone LF ends a line, as a CR and a CR LF do",
+         "\"DATE\",1\n\"HIGH\",2\r\n\"LOW\",3\r\"CLOSE\",4\n\n",
+         PeriodKind::daily,
+         5,
+         {{0, 0}, {2, 1}, {3, 2}, {1, 3}}},
         {"last line without CR counts",
          "\"DATE\",1\r\n\"CLOSE\",2",
          PeriodKind::daily,
@@ -146,7 +150,12 @@ TEST(MasterEntry, ItemNumbersAreSignedBytes) {
     EXPECT_TRUE(entry(master_record(12, 'D'), 12));
     EXPECT_FALSE(entry(master_record(12, 'D'), 13));
     EXPECT_FALSE(entry(master_record(200, 'D'), 200)) << "byte 200 reads as -56";
-    EXPECT_FALSE(entry(master_record(12, 'D').substr(0, 40), 12)) << "a part record is no entry";
+    // The last record, cut by the end of the file: byte 0 decides; what is missing reads as 0.
+    EXPECT_EQ(entry(master_record(12, 'I', "30").substr(0, 35), 12)->period_letter, 'I');
+    EXPECT_EQ(entry(master_record(12, 'I', "30").substr(0, 35), 12)->minutes, 3);
+    EXPECT_EQ(entry(master_record(12, 'D').substr(0, 1), 12)->period_letter, '\0');
+    EXPECT_FALSE(entry(master_record(12, 'D').substr(0, 1), 13));
+    EXPECT_FALSE(entry("", 0));
     EXPECT_EQ(entry(master_record(3, 'I', "15"), 3)->minutes, 15);
     EXPECT_EQ(entry(master_record(3, 'I', " 5"), 3)->minutes, 5);
     EXPECT_EQ(entry(master_record(3, 'I', "AB"), 3)->minutes, 0);
@@ -244,6 +253,27 @@ TEST_F(ComputracRun, MissingMasterAndUnreadableNameLists) {
               (std::vector<int>{message::dop_file_too_long, message::invalid_record_length,
                                 message::conversion_finished}));
     EXPECT_FALSE(h.exists("F1______.D01"));
+}
+
+TEST_F(ComputracRun, LfNameListsCutMasterAndListsThatNameNoField) {
+    // The item last in MASTER, its record cut short by the end of the file.
+    h.write("MASTER", master_record(0, ' ') + master_record(1, 'D') + master_record(3, 'D') +
+                          master_record(2, 'I', "15").substr(0, 36));
+    std::string lf_list = name_list({"DATE", "HIGH", "LOW", "CLOSE", "VOL"});
+    std::erase(lf_list, '\r');
+    h.write("F1.DOP", lf_list);
+    h.write("F3.DOP", "\"FOO\",1");  // one line, no line end, no known name
+    h.convert({"F1.DAT", "F2.DAT", "F3.DAT"});
+    EXPECT_EQ(h.messages, (std::vector<int>{message::dop_file_names_no_field,
+                                            message::conversion_finished}));
+    const std::string f1 = h.read("F1______.D01");
+    ASSERT_EQ(f1.size(), 80u) << "five fields of 4 bytes a record";
+    EXPECT_EQ(single_of(f1, 40, 1, 0), 940104.0f);
+    EXPECT_EQ(single_of(f1, 40, 1, 16), 11.5f);
+    EXPECT_EQ(single_of(f1, 40, 1, 20), 600.0f);
+    EXPECT_EQ(h.read("F2______.M15").size(), 3 * 28u);
+    EXPECT_FALSE(h.exists("F3______.D01"));
+    EXPECT_EQ(h.reports.at(2).result, conv::FileResult::skipped);
 }
 
 TEST_F(ComputracRun, LastNameListLineWithoutCrIsPartOfTheRecord) {

@@ -1,6 +1,12 @@
 // "Save and Exit" and "Exit": when they ask, what they write, and the other menu commands.
 #include "setup_run.h"
 
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+
+#include <thread>
+
 namespace kvt::test {
 namespace {
 
@@ -78,6 +84,80 @@ TEST(SaveAndExit, TheWritersRunInTheirOrderForEveryChangedGroup) {
         "[Comm]\r\nPassword=27182818284590\r\nPort=1\r\nBaud=9600\r\nFeed=NONE\r\nSat=N\r\n"
         "RosDIR=VORTANE\r\nChannel=/U003,\r\n\r\n"
         "[KVT]\r\nTimeZone=TZ=PST8PDT\r\n\r\n[Products]\r\nCDROM=Y\r\n");
+}
+
+// A Save and Exit that cannot write KVT.INI on drive C: says so and why, leaves the file as it
+// was, and keeps the program open with its answers: saved again once C: is a drive with room
+// (the script puts another disk in), they land whole.
+void check_failed_save(SetupMachine& m, const std::string& reason) {
+    const std::string before = m.ini();
+    const auto room = m.root() / "room";
+    write_file(room / "WINDOWS" / "KVT.INI", installed_ini());
+    auto r = m.run(tz_only + "command 100\n" + yes() + "expect message KVT.INI could not be written: " +
+                   reason + ". Nothing was saved; the answers are kept.\nanswer ok\n" +
+                   "expect caption  VORTANE and QUENDARO Setup and Installation \n" +
+                   "insert C: " + room.string() + "\ncommand 100\n" + yes());
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(m.ini(), before);
+    EXPECT_EQ(read_file(room / "WINDOWS" / "KVT.INI"), installed_with_zone("TZ=MST7"));
+}
+
+TEST(SaveAndExit, AFileTooLargeForTheLimitIsReported) {
+    SetupMachine m;
+    // Larger than the limit, so no new copy of it can be written; the one on the other drive
+    // fits.
+    m.put("WINDOWS/KVT.INI", installed_ini() + "[Notes]\r\nText=" + std::string(3000, 'n') + "\r\n");
+    m.before_exec = [] {
+        ::signal(SIGXFSZ, SIG_IGN);  // so that the write fails instead of killing the program
+        const rlimit limit{2000, 2000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    check_failed_save(m, "File too large");
+}
+
+TEST(SaveAndExit, AFullDiskIsReported) {
+    SetupMachine m;
+    if (::mount("tmpfs", m.c().c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "a small tmpfs needs root";
+    struct Unmount {
+        std::filesystem::path dir;
+        ~Unmount() { ::umount2(dir.c_str(), MNT_DETACH); }
+    } unmount{m.c()};
+    m.put("WINDOWS/KVT.INI", installed_ini());
+    {
+        std::ofstream filler(m.c() / "filler", std::ios::binary);
+        const std::string block(4096, '\0');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) &&
+               filler.flush()) {
+        }
+    }
+    check_failed_save(m, "No space left on device");
+}
+
+// Two copies of the program saving different answers into one KVT.INI at the same moment:
+// both answers are in the file, every time.
+TEST(SaveAndExit, TwoCopiesSavingAtOnceLoseNoAnswer) {
+    const std::string cd_only = "command 300\n" + no() + yes() +
+                                "expect dialog CDROM\nclick 101\nclick 107\nclick 198\n" + no() +
+                                no() + "command 100\n" + yes();
+    SetupMachine a;
+    SetupMachine b;
+    b.extra_env.push_back("KVT_DRIVE_C=" + a.c().string());  // b works on a's drive C:
+    int lost = 0;
+    for (int round = 0; round < 10; ++round) {
+        a.put("WINDOWS/KVT.INI", installed_ini());
+        RunResult ra, rb;
+        std::thread first([&] { ra = a.run(tz_only + "command 100\n" + yes()); });
+        std::thread second([&] { rb = b.run(cd_only); });
+        first.join();
+        second.join();
+        ASSERT_EQ(ra.status, 0) << ra.errors;
+        ASSERT_EQ(rb.status, 0) << rb.errors;
+        const std::string ini = a.ini();
+        lost += ini.find("TimeZone=TZ=MST7") == std::string::npos;
+        lost += ini.find("CDROM=Y") == std::string::npos || ini.find("CDDir=G:") == std::string::npos;
+    }
+    EXPECT_EQ(lost, 0);
 }
 
 TEST(MenuCommands, HelpUpdateAbortAndUnknownCommands) {

@@ -57,6 +57,8 @@ class SetupMachine {
 
     // Environment for the run beyond the machine's own ("KVT_WINFLAGS=0").
     std::vector<std::string> extra_env;
+    // Done in the program's process just before it starts (limits, signal dispositions).
+    std::function<void()> before_exec;
 
     RunResult run(const std::string& script) {
         write_file(root_ / "script.txt", script);
@@ -74,6 +76,7 @@ class SetupMachine {
             for (const std::string& e : extra_env) ::putenv(const_cast<char*>(e.c_str()));
             std::FILE* err = std::freopen((root_ / "stderr.txt").c_str(), "w", stderr);
             (void)err;
+            if (before_exec) before_exec();
             ::execl(KVTSETUP_PROGRAM, "kvtsetup", static_cast<char*>(nullptr));
             ::_exit(127);
         }

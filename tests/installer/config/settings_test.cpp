@@ -59,20 +59,26 @@ TEST_F(Config, TimeZoneRepairAtStartUp) {
         const char* line;     // nullptr: no TimeZone key
         const char* written;  // the value found in the file afterwards
         const char* zone;     // acttimezone
+        bool rewritten;       // the file was replaced: only when the repair changes it
     } cases[] = {
-        {"TimeZone=TZ=TZ=EST5", "TZ=EST5", "EST5"},
-        {"TimeZone=tz=TZ=tZ=CST6", "tZ=CST6", "PST8PDT"},  // folded, but only an upper-case T counts
-        {"TimeZone=TZ=MST7", "TZ=MST7", "MST7"},
-        {"TimeZone=EST5", "EST5", "PST8PDT"},
-        {nullptr, "PST8PDT", "PST8PDT"},
+        {"TimeZone=TZ=TZ=EST5", "TZ=EST5", "EST5", true},
+        {"TimeZone=tz=TZ=tZ=CST6", "tZ=CST6", "PST8PDT", true},  // folded, but only an upper-case T counts
+        {"TimeZone=TZ=MST7", "TZ=MST7", "MST7", false},
+        {"TimeZone=EST5", "EST5", "PST8PDT", false},
+        {"TimeZone=PST8PDT", "PST8PDT", "PST8PDT", false},
+        {"TimeZone=", "", "PST8PDT", false},
+        {nullptr, "PST8PDT", "PST8PDT", true},
     };
     for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.line ? tc.line : "(none)");
         ini_holds(std::string("[KVT]\r\nInstalled=Y\r\n") + (tc.line ? std::string(tc.line) + "\r\n" : ""));
+        const auto inode = kvt::test::inode_of(ini());
         Settings s = read_settings();
-        EXPECT_EQ(s.acttimezone, tc.zone) << (tc.line ? tc.line : "(none)");
+        EXPECT_EQ(s.acttimezone, tc.zone);
         char value[60];
         kvt::GetPrivateProfileString("KVT", "TimeZone", "?", value, 60, kvt_ini);
-        EXPECT_STREQ(value, tc.written) << (tc.line ? tc.line : "(none)");
+        EXPECT_STREQ(value, tc.written);
+        EXPECT_EQ(kvt::test::inode_of(ini()) != inode, tc.rewritten);
     }
 }
 

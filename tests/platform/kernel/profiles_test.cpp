@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <set>
 
 #include "profile_text.h"
 
@@ -13,6 +14,12 @@ using kvt::test::TempMachine;
 using kvt::test::write_file;
 
 namespace {
+
+std::set<std::string> names_in(const fs::path& dir) {
+    std::set<std::string> names;
+    for (auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
 
 class Profiles : public ::testing::Test {
 protected:
@@ -89,10 +96,8 @@ TEST_F(Profiles, NewFilesUseCrLfAndAreOwnerOnly) {
     struct stat st {};
     ASSERT_EQ(::stat(ini().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    // No temporary file is left beside it.
-    int entries = 0;
-    for ([[maybe_unused]] auto& e : fs::directory_iterator(c_ / "WINDOWS")) ++entries;
-    EXPECT_EQ(entries, 1);
+    // No temporary file is left beside it, only the writers' lock.
+    EXPECT_EQ(names_in(c_ / "WINDOWS"), (std::set<std::string>{".KVT.INI.lock", "KVT.INI"}));
 }
 
 TEST_F(Profiles, LfFilesStayLfAndALastLineWithoutEndIsMended) {

@@ -1,5 +1,5 @@
 // The dialog manager's keyboard: Tab order, arrows in a group of radio buttons, Enter, Esc and
-// mnemonics.
+// mnemonics, and keys typed ahead.
 #include "user_fixture.h"
 
 namespace kvt::test {
@@ -131,6 +131,67 @@ TEST_F(DialogKeys, AMnemonicActsByItsLetterOrWithAltExceptWhereAnEditTakesLetter
             EXPECT_EQ(focus_id(), 102);
         });
     EXPECT_EQ(clicks, (std::vector<std::string>{"105", "106", "102"}));
+}
+
+TEST_F(DialogKeys, KeysTypedAheadGoToTheFocusTheKeysBeforeThemMoved) {
+    run(
+        101,
+        [&] {
+            // Read in one go: "x" for the edit, Tab to Red, Space presses Red.
+            backend.burst({KeyEvent{Key::Character, U'x', {}}, KeyEvent{Key::Tab, 0, {}},
+                           KeyEvent{Key::Character, U' ', {}}});
+        },
+        [](HWND d) {
+            char text[8];
+            GetDlgItemText(d, 101, text, sizeof text);
+            EXPECT_STREQ(text, "x");
+            EXPECT_EQ(focus_id(), 102);
+        });
+    EXPECT_EQ(clicks, (std::vector<std::string>{"102"}));
+}
+
+// Esc (and closing the dialog) sends IDCANCEL; a procedure that leaves it unhandled gets a
+// click on its push button labelled Cancel or Stop instead, when there is one.
+TEST_F(DialogKeys, EscClicksTheCancelButtonWhenIdCancelIsNotHandled) {
+    struct Case {
+        const char* label;
+        bool handles_idcancel;
+        std::vector<std::string> heard;  // the commands the procedure got
+    };
+    const std::vector<Case> cases{
+        {"Cancel", false, {"2", "199"}},
+        {"&Stop", false, {"2", "199"}},
+        {" Cancel ", true, {"2"}},  // handled: nothing more
+        {"Skip", false, {"2"}},     // no such button: nothing more
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Resources r;
+        r.dialogs.push_back(
+            dialog("ESC", {
+                              {101, "edit", "", 4, 4, 60, 8, WS_TABSTOP},
+                              {198, "button", "OK", 4, 20, 40, 8, BS_DEFPUSHBUTTON},
+                              {199, "button", c.label, 48, 20, 40, 8, BS_PUSHBUTTON},
+                          }));
+        HINSTANCE esc = instance(std::move(r));
+        std::vector<std::string> heard;
+        backend.key(Key::Escape);
+        backend.then_do([] { SendMessage(automation::active_window().hwnd, WM_CLOSE, 0, 0); });
+        backend.then_do([] { PostMessage(automation::active_window().hwnd, WM_COMMAND, 999, 0); });
+        DialogBox(esc, "ESC", frame, [&](HWND d, UINT m, WPARAM w, LPARAM l) -> BOOL {
+            if (m != WM_COMMAND || HIWORD(l) != BN_CLICKED) return FALSE;
+            if (w == 999) {
+                EndDialog(d, 0);
+                return TRUE;
+            }
+            heard.push_back(std::to_string(w));
+            return w != IDCANCEL || c.handles_idcancel;
+        });
+        // Once by Esc, once by closing.
+        std::vector<std::string> twice = c.heard;
+        twice.insert(twice.end(), c.heard.begin(), c.heard.end());
+        EXPECT_EQ(heard, twice);
+    }
 }
 
 }  // namespace

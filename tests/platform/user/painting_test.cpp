@@ -107,5 +107,21 @@ TEST_F(Painting, AResizedScreenIsPaintedAgainAndADefaultSizedFrameFollowsIt) {
     EXPECT_EQ(screen_row(1), "\xe2\x94\x82pp" + std::string(26, 'f') + "\xe2\x94\x82");
 }
 
+// A program busy in a loop shows progress by updating one window; what a window closed before
+// the loop left uncovered is painted then too, and no ghost of it stays.
+TEST_F(Painting, UpdatingOneWindowAlsoPaintsWhatAClosedWindowUncovered) {
+    CreateWindow("Letter", "a", WS_POPUP | WS_VISIBLE, 0, 0, 160, 96, 0, 0, 0, nullptr);
+    HWND prompt =
+        CreateWindow("Letter", "d", WS_POPUP | WS_VISIBLE, 32, 16, 48, 32, 0, 0, 0, nullptr);
+    paint_and_present();
+    ASSERT_EQ(screen_row(1), "aaaaddddddaaaaaaaaaa");
+    DestroyWindow(prompt);
+    HWND progress =
+        CreateWindow("Letter", "p", WS_POPUP | WS_VISIBLE, 96, 48, 48, 16, 0, 0, 0, nullptr);
+    UpdateWindow(progress);  // no message is taken
+    EXPECT_EQ(screen_row(1), "aaaaaaaaaaaaaaaaaaaa");
+    EXPECT_EQ(screen_row(3), "aaaaaaaaaaaappppppaa");
+}
+
 }  // namespace
 }  // namespace kvt::test

@@ -60,7 +60,7 @@ try:
         ("kvtsetup", ["-h"], 0, "out", ["Usage: kvtsetup", "KVT_HOME", "KVT_PROGMAN",
                                         "KVT_SIGNAL_DEFAULT_PASSWORD"], []),
         ("kvtmachine", ["--help"], 0, "out", ["map D: DIR", "unmap D:", "remove-group NAME"], []),
-        ("kvtprice", [], 2, "err", ["no command given (convert, extract, dump, data-dir)",
+        ("kvtprice", [], 2, "err", ["no command given (convert, extract, dump, chart, list, data-dir)",
                                     "see 'kvtprice --help'"], []),
         ("kvtprice", ["covnert"], 2, "err", ["covnert: not a command", "'kvtprice --help'"], []),
         ("kvtprice", convert + ["--frob", "ibm.txt"], 2, "err",
@@ -146,7 +146,7 @@ try:
                          os.path.join(prefix, "share/bash-completion/completions/kvtprice")],
                         work, path_env)
     check("bash completion of kvtprice",
-          out.splitlines() == ["convert extract dump data-dir", "--dry-run", "minute"], out + err)
+          out.splitlines() == ["convert extract dump chart list data-dir", "--dry-run", "minute"], out + err)
     # The installed data manager finds its help in share/kvt; run from a copy of the build tree's
     # program it finds the copy beside itself.
     with open(os.path.join(work, "help.kvts"), "w") as f:

@@ -153,7 +153,10 @@ TEST_F(Kvtprice, ComputracItems) {
     write_file(root / "ct" / "F4.DOP", "\"DATE\",1\r\n\"TIME\",1\r\n\"CLOSE\",1\r\n");
     const unsigned char data[12] = {0x00, 0x00, 0x00, 0x81, 0x00, 0x00,
                                     0x20, 0x84, 0x00, 0x00, 0x80, 0x81};
-    write_file(root / "ct" / "F4.DAT", std::string(reinterpret_cast<const char*>(data), 12));
+    // The header record vendors' files start with: its record count, then zeros.
+    const std::string header("\0\0\2\0\0\0\0\0\0\0\0\0", 12);
+    write_file(root / "ct" / "F4.DAT",
+               header + std::string(reinterpret_cast<const char*>(data), 12));
     write_file(root / "ct" / "F5.DAT", "");
     auto o = run("convert --format computrac ct/F4.DAT ct/F5.DAT");
     EXPECT_EQ(o.status, 1) << "F5 is not listed in MASTER";

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""kvtprice on a terminal: the progress bar of a large run and the overwrite question.
+"""kvtprice on a terminal: the progress bar of a large run, the overwrite question, Ctrl+C.
 
     on_terminal.py KVTPRICE
 
@@ -81,6 +81,12 @@ try:
         fail("no question about the existing output: %r" % shown)
     if open(output, "rb").read() != b"keep me":
         fail("answering No did not keep the existing file")
+    # Ctrl+C at the question: no answer, the file kept, status 130.
+    status, shown = run_on_terminal(ARGS + ["big.txt"], work, answer="\x03")
+    if status != 130 or "SIGINT: not converted" not in shown:
+        fail("Ctrl+C at the question ended with status %d: %r" % (status, shown[-300:]))
+    if open(output, "rb").read() != b"keep me":
+        fail("Ctrl+C at the question did not keep the existing file")
     # Yes replaces it.
     status, shown = run_on_terminal(ARGS + ["big.txt"], work, answer="y")
     if status != 0 or os.path.getsize(output) != 300000 * 40:

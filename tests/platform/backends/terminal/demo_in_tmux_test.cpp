@@ -319,7 +319,7 @@ TEST_F(DemoInTmux, MonochromeShowsSelectionAndFocus) {
     tmux->send_keys({"M-f"});
     tmux->send_keys({"s"});
     // The name is selected, as an edit control's text is when it gets the focus.
-    EXPECT_TRUE(shows("\x1b[7mguest\x1b[0m"))
+    EXPECT_TRUE(shows("\x1b[4;7mguest"))
         << ::testing::PrintToString(tmux->screen_with_attributes());
     // Tab to the OK button, then to Cancel: the focused one is drawn in reverse video.
     for (int i = 0; i < 4; ++i) tmux->send_keys({"Tab"});

@@ -50,27 +50,29 @@ struct MasterEntry {
     std::uint16_t minutes = 0;  // minutes per record of an intraday item
 };
 
-// The entry of a 53-byte MASTER record when it describes `item_number` (compared with byte 0
-// as a signed 8-bit number, so items 128 and above are never found).
+// The entry of a MASTER record when it describes `item_number` (compared with byte 0 as a signed
+// 8-bit number, so items 128 and above are never found). A record shorter than 53 bytes (the
+// last, cut by the end of the file) reads as zero where it is missing.
 std::optional<MasterEntry> master_entry_for(std::span<const unsigned char> record, int item_number);
 // Sets the period kind and multiplier of an item: intraday items are minute data of their
 // minutes; daily items have multiplier 1, weekly 5, and other letters keep the multiplier.
 void apply_master_entry(const MasterEntry& entry, ConversionDefinition& definition);
 
 // Looks `item_number` up in the open MASTER file after its header record, applies the entry
-// when found, and closes the file in either case. A part record at the end is not an entry.
+// when found, and closes the file in either case. A part record at the end is an entry too.
 bool read_master_entry(HFILE master, int item_number, ConversionDefinition& definition);
 
 // Places the fields a name list names: line k of the list describes bytes 4k to 4k+3 of each
-// data record. Sets positions 0 to 18 of `positions` to 0 first. Returns the number of lines,
-// counting a last line without a CR when it holds a field entry, so no field is placed beyond
-// the record.
+// data record; a line ends at a CR, an LF or a CR LF. Sets positions 0 to 18 of `positions` to 0
+// first. Returns the number of lines, counting a last line without a line end when it holds a
+// field entry, so no field is placed beyond the record.
 std::size_t place_name_list_fields(std::span<const char> text, PeriodKind kind,
                                    Positions& positions);
 
-enum class NameListResult { ok, too_long, invalid_record_length };
+enum class NameListResult { ok, too_long, invalid_record_length, no_known_field };
 // Reads the open name list into the definition's positions and record length (4 bytes per
-// line) and closes it. Refuses a list over 32,000 bytes and a record length of 0 or over 655.
+// line) and closes it. Refuses a list over 32,000 bytes, a record length of 0 or over 655, and a
+// list that names none of the kind's fields.
 NameListResult read_name_list(HFILE dop, ConversionDefinition& definition);
 
 // The fields an item's name list placed, each 4 bytes wide, in definition order.

@@ -9,6 +9,11 @@
 // A value that cannot be stored makes run_one_step() throw FloatingPointError; the program
 // shows "Floating Point Error" and goes on stepping: the rest of that chunk is lost and the run
 // continues with the next chunk of the same file.
+//
+// Each price file is written under a temporary name beside its own and put in place whole when
+// its input has been read (kvt::StagedFile): until then an existing file of that name stays as
+// it was, and a run that is abandoned (the object destroyed mid-file) leaves it so. The first
+// opening in a directory removes the temporaries that killed runs left there.
 #pragma once
 
 #include <kvt/conversion/computrac.h>
@@ -21,12 +26,14 @@
 #include <kvt/kernel.h>
 #include <kvt/pricefile/price_file_writer.h>
 #include <kvt/pricefile/record_buffers.h>
+#include <kvt/staged_file.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,7 +44,8 @@ enum class FileResult {
     converted,  // read to its end (a chunk lost to a floating-point error included)
     declined,   // its output existed and the answer was not to overwrite it
     skipped,    // not converted: the message says why (none for an item MASTER does not list)
-    stopped,    // converted in part, then stopped: the message says why
+    stopped,    // converted in part, then stopped: the message says why; the part is in place
+    not_written,  // its price file could not be put in place: the name keeps what it held
 };
 
 struct FileReport {
@@ -49,6 +57,16 @@ struct FileReport {
     std::uint64_t bytes_written = 0;
 };
 
+// How to convert one Computrac item, for programs that read items by rules of their own.
+struct ComputracItemPlan {
+    PeriodKind kind = PeriodKind::none;
+    std::uint16_t period_multiplier = 1;  // as the output name tells it
+    std::uint16_t record_length = 0;      // bytes per data record
+    std::vector<FieldSpan> fields;    // each 4 bytes of MBF, inside the record
+    std::uint32_t skip_bytes = 0;     // a header before the first data record
+    std::string output_name;          // the bare name of the price file
+};
+
 struct RunOperations {
     // The data directory, asked afresh each time a file is opened.
     std::function<std::string()> data_directory;
@@ -58,6 +76,13 @@ struct RunOperations {
     std::function<void(int number)> show_message;
     // Told when the run is done with a file, whatever became of it. May be left empty.
     std::function<void(const FileReport& report)> file_finished;
+    // Left empty, a Computrac item is read by the family's MASTER and name list. Given, it is
+    // asked how to read each item (by the item's name in the selection) instead; nothing skips
+    // the item without a message, so the operation tells why itself.
+    std::function<std::optional<ComputracItemPlan>(const std::string& item)> plan_computrac_item;
+    // Asked now and then by work done in one piece (the extraction): true ends it at once,
+    // its output not put in place. May be left empty.
+    std::function<bool()> stop_requested;
 };
 
 inline constexpr std::string_view overwrite_prompt = "File Exists - Overwrite it?";
@@ -87,6 +112,8 @@ class ConversionRun {
     // Where the run stands, for progress displays and messages.
     std::size_t file_index() const { return file_index_; }
     bool file_open() const { return !need_open_ && input_ != HFILE_ERROR; }
+    // A price file is being written (under its temporary name).
+    bool output_open() const { return output_.is_open(); }
     const std::string& input_name() const { return input_name_; }
     const std::string& output_path() const { return output_path_; }
     // Delimited input: where the next chunk starts. Fixed and Computrac input: bytes read.
@@ -97,7 +124,9 @@ class ConversionRun {
   private:
     bool open_ascii_file();
     bool open_computrac_item();
+    bool open_planned_item(const std::string& item);
     bool finish_opening(const std::string& output_name, std::size_t chunk_unit);
+    bool open_output();
     void skip_file(FileResult result, int message);
     bool convert_chunk();
     bool read_chunk(std::size_t count, std::span<const char>& got);
@@ -125,7 +154,7 @@ class ConversionRun {
     std::string input_name_;
     std::string output_path_;
     HFILE input_ = HFILE_ERROR;
-    HFILE output_ = HFILE_ERROR;
+    StagedFile output_;
     PeriodKind kind_ = PeriodKind::none;
     std::size_t chunk_unit_ = 0;
     std::vector<FieldSpan> fields_;
@@ -133,6 +162,11 @@ class ConversionRun {
     char delimiter_ = ',';
     bool starts_after_cr_ = false;
     int stop_message_ = 0;
+
+    // Per run: the directories already swept of stale temporaries, and the output names given
+    // to a file so far (full, upper case).
+    std::set<std::string> swept_directories_;
+    std::set<std::string> claimed_outputs_;
 
     std::uint64_t byte_offset_ = 0;
     std::uint64_t chunk_offset_ = 0;

@@ -10,7 +10,9 @@
 namespace kvt::conversion {
 
 struct ExtractionResult {
-    int message = 0;  // the message shown: message::selection_finished when the copy was made
+    // The message shown: message::selection_finished when the copy was made; 0 (none shown)
+    // when stop_requested ended it.
+    int message = 0;
     std::uint64_t records_copied = 0;
 };
 
@@ -19,6 +21,8 @@ struct ExtractionResult {
 // directory unless it holds a path), in input order. The record kind comes from the input's
 // name. Refuses an output that is the input itself and a name that tells no kind before any
 // file is made; a part record at the end of the input is not copied. Shows one message.
+// The copy is put in place when it is whole (kvt::StagedFile): an existing file of the output
+// name stays as it was until then, and for good when the copy cannot be written or is stopped.
 ExtractionResult extract_date_range(const FileSelection& selection, std::string_view start_text,
                                     std::string_view stop_text, std::string_view output_name,
                                     const RunOperations& operations);

@@ -28,7 +28,11 @@ constexpr int invalid_output_name = 16;
 constexpr int unknown_price_file_kind = 17;
 constexpr int cannot_read_file = 18;
 constexpr int cannot_write_output_file = 19;
-constexpr int last = 19;
+// 20 is the data manager's own.
+constexpr int output_name_taken = 21;
+constexpr int output_not_regular_file = 22;
+constexpr int dop_file_names_no_field = 23;
+constexpr int last = 23;
 }  // namespace message
 
 // The text of a message; empty for a number that has none.

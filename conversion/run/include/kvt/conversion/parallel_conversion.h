@@ -54,6 +54,8 @@ struct ParallelSource {
     // Delimited input.
     char delimiter = ',';
     const DelimitedLayout* layout = nullptr;
+    // Where the data starts in the input file (a Computrac header is passed over).
+    std::uint64_t data_start = 0;
     // Fixed records and Computrac.
     std::size_t record_length = 0;
     std::span<const FieldSpan> fields;
