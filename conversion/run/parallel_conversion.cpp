@@ -39,7 +39,7 @@ class ByteWindow {
     // Makes the window hold the file up to `to` (or its end); false on a read error.
     bool reach(HFILE file, std::uint64_t to, std::uint64_t size, std::uint64_t data_start) {
         if (to <= from_ + length_) return true;
-        to = std::min(std::max(to, from_ + 2 * length_), size);  // a search reads ever more
+        to = std::min(std::max(to, from_ + length_ + length_ / 4), size);  // a search reads more
         if (to <= from_ + length_) return true;
         const std::size_t want = static_cast<std::size_t>(to - from_);
         if (want > capacity_) {
@@ -114,7 +114,13 @@ class ParallelConversion::Engine {
         std::size_t records_before;  // records of the segment appended before the error
         std::uint64_t chunk_offset;
     };
-    struct Segment {
+    // Apart from each other's cache lines: a worker writes its record buffers and its writer's
+    // count for every field and record.
+    struct alignas(128) Records {
+        explicit Records(std::size_t block_size) : writer(block_size) {}
+        PriceFileWriter writer;
+    };
+    struct alignas(128) Segment {
         std::size_t index = 0;
         bool done = false;
         std::uint64_t start = 0, end = 0;
@@ -123,8 +129,9 @@ class ParallelConversion::Engine {
         bool needs_steps = false;
         bool read_failed = false;
         ByteWindow bytes;
-        std::unique_ptr<PriceFileWriter> records;
-        RecordBuffers buffers;
+        std::unique_ptr<Records> block;
+        PriceFileWriter* records = nullptr;
+        alignas(128) RecordBuffers buffers;
         std::vector<LostChunk> lost;
     };
 
@@ -219,7 +226,10 @@ ParallelConversion::Engine::Engine(const ParallelSettings& settings, const Paral
                                                           segment_size_));
     const unsigned jobs = std::max(settings.jobs, 1u);
     slots_.resize(std::min<std::size_t>(jobs + 2, segment_count_));
-    for (Segment& s : slots_) s.records = std::make_unique<PriceFileWriter>(block_size_);
+    for (Segment& s : slots_) {
+        s.block = std::make_unique<Records>(block_size_);
+        s.records = &s.block->writer;
+    }
     for (unsigned i = 0; i < jobs && i < segment_count_; ++i) workers_.emplace_back([this] { work(); });
 }
 
@@ -325,7 +335,7 @@ void ParallelConversion::Engine::convert_delimited(Segment& segment) {
     w.reset(nominal == 0 ? 0 : nominal - 1);
     bool forced_start = false, forced_end = false;
     // The chain of chunks is followed inside the segment's own bytes: no more are read.
-    if (!w.reach(input_, nominal + segment_size_ + 256, size_, source_.data_start) ||
+    if (!w.reach(input_, nominal + segment_size_ + 4096 + 256, size_, source_.data_start) ||
         !find_boundary(w, k, segment.start, forced_start) ||
         !find_boundary(w, k + 1, segment.end, forced_end)) {
         segment.needs_steps = true;  // the steps meet the read error as the stepped run does
