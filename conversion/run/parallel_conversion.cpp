@@ -17,6 +17,8 @@ constexpr char cr = '\r';
 constexpr char lf = '\n';
 // A line this long (before its line end) could meet a chunk that holds no line end.
 constexpr std::size_t long_line = delimited_chunk_size - 1;
+// The most record bytes a segment holds: memory stays bounded whatever the input's shape.
+constexpr std::size_t max_block = 4 << 20;
 
 // A 4-byte value no conversion ever stores: a NaN for a single field (text and MBF give none),
 // an odd number above 2^24 for a 32-bit integer field (a single holds no such whole number).
@@ -205,9 +207,9 @@ ParallelConversion::Engine::Engine(const ParallelSettings& settings, const Paral
     const std::size_t wanted = std::max<std::size_t>(settings.segment_size, 1);
     if (source_.source == SourceKind::delimited) {
         segment_size_ = wanted;
-        // Room for lines of 2.5 bytes on average; a segment of shorter lines is stepped. Only
-        // the pages records are written to take memory.
-        block_size_ = std::max<std::size_t>(wanted / 10 * 4 + 4, delimited_chunk_size) *
+        // Room for the records of lines of 10 bytes on average in a segment of 1 MiB; a segment
+        // of shorter lines is stepped. Only the pages records are written to take memory.
+        block_size_ = std::max<std::size_t>(max_block / record_size_, delimited_chunk_size) *
                       record_size_;
         const DelimitedLayout& layout = *source_.layout;
         for (std::size_t n = 1; n <= layout.numbered_fields(); ++n)
@@ -215,7 +217,8 @@ ParallelConversion::Engine::Engine(const ParallelSettings& settings, const Paral
                 mapped_.push_back(layout.slots()[i].offset);
     } else {
         const std::size_t chunk = records_per_chunk * source_.record_length;
-        segment_size_ = std::max<std::size_t>(1, wanted / chunk) * chunk;
+        const std::size_t chunks = std::min(wanted / chunk, max_block / (records_per_chunk * record_size_));
+        segment_size_ = std::max<std::size_t>(1, chunks) * chunk;
         block_size_ = segment_size_ / source_.record_length * record_size_;
         for (const FieldSpan& f : source_.fields) mapped_.push_back(f.field.offset);
     }
