@@ -2,6 +2,7 @@
 // records, without the file system.
 #include <kvt/conversion/ascii_number.h>
 #include <kvt/conversion/delimited.h>
+#include <kvt/conversion/delimited_reading.h>
 #include <kvt/conversion/fixed_records.h>
 #include <kvt/pricefile/price_file_writer.h>
 
@@ -114,6 +115,36 @@ void DelimitedChunks(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(DelimitedChunks);
+
+// The same lines read as kvtprice reads them by default: strict, header and quotes understood.
+void DelimitedChunksCarefully(benchmark::State& state) {
+    const std::string text = delimited_text(days(100000));
+    auto def = daily_definition(false);
+    def.reading.emplace();
+    const conv::DelimitedLayout layout(def, conv::PeriodKind::daily);
+    const conv::CarefulFields fields(def, conv::PeriodKind::daily, *def.reading);
+    struct Count : conv::ProblemSink {
+        std::size_t problems = 0;
+        void report(const conv::InputProblem&) override { ++problems; }
+    } problems;
+    conv::RecordBuffers buffers;
+    conv::PriceFileWriter writer;
+    for (auto _ : state) {
+        writer.start(kvt::HFILE_ERROR);
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const std::size_t n = std::min(conv::delimited_chunk_size, text.size() - at);
+            auto r = conv::convert_delimited_chunk_carefully(
+                {text.data() + at, n}, false, n < conv::delimited_chunk_size, ',', layout, fields,
+                conv::PeriodKind::daily, buffers, writer, problems);
+            at += n < conv::delimited_chunk_size ? n : r.consumed;
+            writer.flush();
+        }
+    }
+    if (problems.problems) state.SkipWithError("the lines did not read");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(DelimitedChunksCarefully);
 
 void FixedChunks(benchmark::State& state) {
     const std::string text = fixed_text(days(100000));

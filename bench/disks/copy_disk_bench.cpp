@@ -8,7 +8,10 @@
 // copies are deleted and the file system synced, outside the timing. Two disks are measured:
 // one whose files are all named by the data list (so they all go into one directory), and one
 // whose files are dealt out over the lists of all seven rows of an installation's table.
-// Prints the median and best times and the ratio of the medians (the goal: at most 1.5).
+// A third measure is an update: the same data-row disk copied over an installation that
+// already holds every file (and `cp -r` over a copy that holds them), the old files put in
+// place outside the timing. Prints the median and best times and the ratio of the medians
+// (the goals: at most 1.3 for the update, 1.5 for a copy into empty directories).
 #include "disks/disk_copy.h"
 #include "disks/disk_set.h"
 
@@ -104,6 +107,25 @@ double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+void run_cp(const fs::path& disk, const fs::path& target) {
+    std::string from = (disk / ".").string(), to = target.string();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execlp("cp", "cp", "-r", from.c_str(), to.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+}
+
+// What an update finds: every file of the disk already in its place.
+void install_old_files(const fs::path& disk, const fs::path& drive_c, const fs::path& cp_target) {
+    fs::create_directories(drive_c / "VORTANE" / "DATA");
+    fs::create_directories(cp_target);
+    run_cp(disk, drive_c / "VORTANE" / "DATA");
+    run_cp(disk, cp_target);
+}
+
 double time_copy_disk(const fs::path& disk, const fs::path& drive_c, int files) {
     fs::create_directories(drive_c);
     kvt::reset_machine();
@@ -152,7 +174,7 @@ struct Figures {
 };
 
 Figures measure(const fs::path& work, const std::vector<std::size_t>& sizes, bool spread,
-                int rounds) {
+                int rounds, bool update = false) {
     const fs::path disk = work / "disk";
     fs::remove_all(disk);
     make_disk(disk, sizes, spread);
@@ -160,10 +182,15 @@ Figures measure(const fs::path& work, const std::vector<std::size_t>& sizes, boo
     ::sync();
     const int files = static_cast<int>(sizes.size());
     std::vector<double> ours, cp;
-    std::printf("%s:\n",
-                spread ? "files dealt out over the seven rows" : "every file in the data row");
+    std::printf("%s:\n", update   ? "update: every file of the data row replaced"
+                          : spread ? "files dealt out over the seven rows"
+                                   : "every file in the data row");
     for (int round = 0; round < rounds; ++round) {
         fs::path c = work / "c", target = work / "cp";
+        if (update) {
+            install_old_files(disk, c, target);
+            ::sync();
+        }
         if (round % 2 == 0) {
             ours.push_back(time_copy_disk(disk, c, files));
             cp.push_back(time_cp(disk, target));
@@ -182,7 +209,8 @@ Figures measure(const fs::path& work, const std::vector<std::size_t>& sizes, boo
                 *std::min_element(ours.begin(), ours.end()));
     std::printf("  cp -r:     median %.3f s, best %.3f s\n", f.cp,
                 *std::min_element(cp.begin(), cp.end()));
-    std::printf("  ratio of medians: %.2f (goal: at most 1.50)\n", f.ours / f.cp);
+    std::printf("  ratio of medians: %.2f (goal: at most %s)\n", f.ours / f.cp,
+                update ? "1.30" : "1.50");
     return f;
 }
 
@@ -205,6 +233,7 @@ int main(int argc, char** argv) {
     const auto sizes = file_sizes(files, megabytes << 20);
     measure(work, sizes, false, rounds);
     measure(work, sizes, true, rounds);
+    measure(work, sizes, false, rounds, true);
     fs::remove_all(work);
     return 0;
 }

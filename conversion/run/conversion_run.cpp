@@ -12,6 +12,25 @@ constexpr std::size_t records_per_chunk = 50;
 static_assert(records_per_chunk * max_record_length <= InputReader::default_max_view);
 static_assert(delimited_chunk_size <= InputReader::default_max_view);
 
+// Problems of one chunk, told with their offsets in the file.
+class FileProblems final : public ProblemSink {
+  public:
+    FileProblems(const RunOperations& operations, std::uint64_t chunk_offset,
+                 std::uint64_t& faults)
+        : operations_(operations), chunk_offset_(chunk_offset), faults_(faults) {}
+    void report(const InputProblem& problem) override {
+        if (problem.kind != ProblemKind::header_skipped) ++faults_;
+        if (!operations_.input_problem) return;
+        InputProblem in_file = problem;
+        in_file.offset += chunk_offset_;
+        operations_.input_problem(in_file);
+    }
+
+  private:
+    const RunOperations& operations_;
+    std::uint64_t chunk_offset_;
+    std::uint64_t& faults_;
+};
 // A DOS path in the one form two spellings of the same name share.
 std::string name_key(const std::string& dos_path) {
     auto full = full_dos_path(dos_path);
@@ -91,6 +110,8 @@ bool ConversionRun::open_ascii_file() {
     if (source_ == SourceKind::delimited) {
         chunk_unit = delimited_chunk_unit;
         delimited_.emplace(definition_, kind_);
+        reading_ = definition_.reading;
+        careful_.reset();
     } else {
         // The definition may have been changed since the run started.
         if (auto problem = check_fixed_definition(definition_)) {
@@ -223,6 +244,8 @@ bool ConversionRun::finish_opening(const std::string& output_name, std::size_t c
     chunk_offset_ = 0;
     starts_after_cr_ = false;
     stop_message_ = 0;
+    input_refused_ = false;
+    faults_ = 0;
     reader_.start(input_);
     writer_.start(output_.handle());
     start_parallel();
@@ -232,6 +255,8 @@ bool ConversionRun::finish_opening(const std::string& output_name, std::size_t c
 void ConversionRun::start_parallel() {
     parallel_.reset();
     if (parallel_settings_.jobs <= 1) return;
+    // The careful reading of delimited text keeps to the stepped run.
+    if (source_ == SourceKind::delimited && reading_) return;
     ParallelSource source;
     source.source = source_;
     source.kind = kind_;
@@ -303,6 +328,7 @@ bool ConversionRun::convert_chunk() {
     std::span<const char> chunk;
     bool ended = false;
     if (source_ == SourceKind::delimited) {
+        if (reading_ && !careful_ && !begin_careful_file()) return true;
         reader_.seek(byte_offset_);
         if (!read_chunk(full, chunk)) return true;
         const char* data = chunk.data();
@@ -311,8 +337,16 @@ bool ConversionRun::convert_chunk() {
         // Set before converting, so that after a lost chunk the next one knows it too.
         starts_after_cr_ = got > 0 && data[got - 1] == '\r';
         ended = got < full;
-        auto result = convert_delimited_chunk({data, got}, after_cr, ended, delimiter_, *delimited_,
-                                              kind_, buffers_, writer_);
+        DelimitedChunkResult result;
+        if (careful_) {
+            FileProblems problems(operations_, chunk_offset_, faults_);
+            result = convert_delimited_chunk_carefully({data, got}, after_cr, ended, delimiter_,
+                                                       *delimited_, *careful_, kind_, buffers_,
+                                                       writer_, problems);
+        } else {
+            result = convert_delimited_chunk({data, got}, after_cr, ended, delimiter_, *delimited_,
+                                             kind_, buffers_, writer_);
+        }
         if (!ended) {
             if (result.consumed == 0) {
                 stop_message_ = message::no_line_end;
@@ -336,14 +370,52 @@ bool ConversionRun::convert_chunk() {
     return ended;
 }
 
+// The first chunk of a file read by a DelimitedReading: past its byte-order mark and header,
+// with the field numbers its header gives to column names. False when the file cannot be read.
+bool ConversionRun::begin_careful_file() {
+    reader_.seek(0);
+    const std::span<const char> first = reader_.view(delimited_chunk_size);
+    if (reader_.failed()) {
+        stop_message_ = message::cannot_read_file;
+        return false;
+    }
+    FileProblems problems(operations_, 0, faults_);
+    const DelimitedFileStart start =
+        begin_delimited_file(first, first.size() < delimited_chunk_size, delimiter_, *reading_,
+                             definition_, kind_, problems);
+    if (!start.ok) {
+        input_refused_ = true;
+        return false;
+    }
+    ConversionDefinition file_definition = definition_;
+    if (start.positions) {
+        file_definition.positions = *start.positions;
+        delimited_.emplace(file_definition, kind_);
+    }
+    careful_.emplace(file_definition, kind_, *reading_);
+    byte_offset_ = start.data_start;
+    starts_after_cr_ = start.data_start > 0 && first[start.data_start - 1] == '\r';
+    return true;
+}
+
 void ConversionRun::finish_file() {
-    // A price file that could not be written whole never takes the place of the file of its
-    // name: that one is worth more. One that stopped early on its input's fault is put in place,
-    // holding the records before the fault.
-    const bool written = writer_.finish() ? output_.commit() : (output_.discard(), false);
-    if (!written) stop_message_ = message::cannot_write_output_file;
+    // Input its reading refused, and input read strictly that held fields it cannot read, get
+    // no price file, and the file of its name stays as it was: one with the family's zeros in
+    // their place would pass for right. A price file that could not be written whole never
+    // takes the place of the file of its name either: that one is worth more. One that stopped
+    // early on its input's fault is put in place, holding the records before the fault.
+    const bool refused = input_refused_ || (faults_ != 0 && reading_ && reading_->strict);
+    bool written = false;
+    if (refused) {
+        writer_.finish();
+        output_.discard();
+    } else {
+        written = writer_.finish() ? output_.commit() : (output_.discard(), false);
+        if (!written) stop_message_ = message::cannot_write_output_file;
+    }
     if (stop_message_) operations_.show_message(stop_message_);
-    const FileResult result = !written      ? FileResult::not_written
+    const FileResult result = refused         ? FileResult::stopped
+                              : !written      ? FileResult::not_written
                               : stop_message_ ? FileResult::stopped
                                               : FileResult::converted;
     const std::uint64_t written_bytes = writer_.bytes_appended();
@@ -369,6 +441,7 @@ void ConversionRun::close_files() {
     }
     chunk_.release();
     delimited_.reset();
+    careful_.reset();
 }
 
 void ConversionRun::end_run() {

@@ -1,6 +1,7 @@
 // Installation from the distribution disks: the questions, the three disks, the feed library,
 // KVT.INI, the program group, and the verification.
 #include <kvt/kernel.h>
+#include <kvt/staged_file.h>
 #include <kvt/wsprintf.h>
 
 #include "disks/disk_copy.h"
@@ -56,36 +57,41 @@ void end_wait() {
     ReleaseCapture();
 }
 
-// Stage 5: the chosen feed's library from the last disk into the Windows directory.
+// Stage 5: the chosen feed's library from the last disk into the Windows directory. The
+// library takes the place of an older one only when it is whole.
 int copy_feed_library(DiskUi& ui) {
     ProSetText(file_line, "Copying Communications DLL");
     const std::string source = sourcedrive + "\\" + feed_library(settings.feed);
     OFSTRUCT of;
-    HFILE from = OpenFile(source.c_str(), &of, OF_READ);
+    HFILE from = OpenFile(source.c_str(), &of, OF_READ | OF_NO_LINKS);
     if (from == HFILE_ERROR) {
         show_message(copy_error_text(source));
         end_wait();
         return -1;
     }
     const std::string target = format_windows("%s\\feedsig.dll", settings.dirArray[0]);
-    OFSTRUCT tf;
-    if (OpenFile(target.c_str(), &tf, OF_EXIST) != HFILE_ERROR)
-        OpenFile(target.c_str(), &tf, OF_DELETE);
-    HFILE to = OpenFile(target.c_str(), &tf, OF_CREATE | OF_WRITE);
-    FileCopyResult copied = FileCopyResult::write_failed;
-    if (to != HFILE_ERROR) {
-        copied = file_copy(from, to, ui);
-        _lclose(to);
+    StagedFile to(target, copy_permissions(target));
+    FileCopyResult copied = FileCopyResult::failed;
+    if (to.is_open()) {
+        copied = file_copy(from, to.handle(), ui);
+        if (copied == FileCopyResult::copied && !to.commit()) copied = FileCopyResult::failed;
     }
     _lclose(from);
     if (copied == FileCopyResult::copied) return 1;
-    // A driver cut short would pass the verification and fail only when the feed starts.
-    OpenFile(target.c_str(), &tf, OF_DELETE);
+    // A failed copy left an older library as it was; a driver cut short never stands there.
     if (copied == FileCopyResult::no_memory) {
         end_wait();
         return 0;
     }
     show_message(copy_error_text(source));
+    end_wait();
+    return -1;
+}
+
+// A run that can't go on for a directory or for files that could not be copied: the user has
+// been told which; the progress dialog goes, and the cursor and the mouse are given back.
+int end_incomplete() {
+    ProClose();
     end_wait();
     return -1;
 }
@@ -138,6 +144,7 @@ int do_install() {
     ProgressDiskUi ui(frmHandle, hHourCursor, hSaveCursor,
                       [](const std::string& text) { show_message(text); });
     bool progress_open = false;
+    CopyReport report;
     for (int disk = 1; disk <= totdisks; ++disk) {
         DiskAnswer answer;
         while ((answer = ask_for_disk("Install Program Disk %d From Drive:", disk, false)) ==
@@ -150,8 +157,14 @@ int do_install() {
         }
         const int result =
             copy_disk(sourcedrive, disk, install_rows, static_cast<unsigned>(filesOnDisk[disk]),
-                      settings.installed != 0, settings.dirArray, ui);
+                      settings.installed != 0, settings.dirArray, ui, report);
+        if (result == -1) return end_incomplete();
         if (result != 1) return result;
+    }
+    // An installation some of whose files are missing is not recorded as one.
+    if (!report.failed.empty()) {
+        show_message(failed_files_text("Installation Not Complete -", report.failed));
+        return end_incomplete();
     }
 
     // Stage 5.
@@ -163,11 +176,14 @@ int do_install() {
 
     // Stage 7.
     if (ddeflag) {
-        if (!create_program_group(group_items(settings.dirArray[1], first_install, ini_kept))) {
+        const GroupResult group =
+            create_program_group(group_items(settings.dirArray[1], first_install, ini_kept));
+        if (!group.created) {
             show_message("Installation Complete - Unable to Create Group");
             end_wait();
             return 0;
         }
+        if (!group.failed_items.empty()) show_message(group_items_error_text(group.failed_items));
     }
 
     // Stage 8.

@@ -19,8 +19,8 @@ constexpr std::size_t password_length = 14;
 constexpr std::size_t exe_path_limit = 79;
 
 constexpr const char* group_name = "Vortane";
-constexpr const char* szCreateCmd = "[creategroup(%s)]";
-constexpr const char* add_item_format = "[additem(%s,\"%s\",%s,0)]";
+constexpr const char* szCreateCmd = "[creategroup(\"%s\")]";
+constexpr const char* add_item_format = "[additem(\"%s\",\"%s\",%s,0)]";
 
 // The conversation with Program Manager the installation uses; 0 when none is open.
 HWND hWndProgman = 0;
@@ -112,20 +112,33 @@ std::vector<std::string> group_commands(const std::vector<GroupItem>& items) {
     return commands;
 }
 
-bool create_program_group(const std::vector<GroupItem>& items) {
+GroupResult create_program_group(const std::vector<GroupItem>& items) {
+    GroupResult result;
     if (!hWndProgman) hWndProgman = ddeInitiate("PROGMAN", "PROGMAN");
-    if (!hWndProgman) return false;
+    if (!hWndProgman) return result;
     const std::vector<std::string> commands = group_commands(items);
     BringWindowToTop(hWndProgman);
     ShowWindow(hWndProgman, SW_RESTORE);
     EnableWindow(hWndProgman, FALSE);
-    ddeExec(hWndProgman, commands.front().c_str());
+    result.created = ddeExec(hWndProgman, commands.front().c_str()) != 0;
     EnableWindow(hWndProgman, TRUE);
-    for (std::size_t i = 1; i < commands.size(); ++i) ddeExec(hWndProgman, commands[i].c_str());
+    // Without its group the items have nowhere to go; Program Manager is still asked to leave.
+    for (std::size_t i = 0; result.created && i < items.size(); ++i)
+        if (ddeExec(hWndProgman, commands[i + 1].c_str()) == 0)
+            result.failed_items.push_back(items[i].title);
+    // Program Manager shows the group (writes its menu) once told the client is done; a refusal
+    // here means the group is not there to see.
+    if (ddeExec(hWndProgman, commands.back().c_str()) == 0) result.created = false;
     // Program Manager ends the conversation by leaving; no terminate of ours is needed.
     hWndProgman = 0;
     dde_forget_server();
-    return true;
+    return result;
+}
+
+std::string group_items_error_text(const std::vector<std::string>& titles) {
+    std::string text = "Installation Complete - Group Items Not Created:";
+    for (std::size_t i = 0; i < titles.size(); ++i) text += (i ? ", " : " ") + titles[i];
+    return text;
 }
 
 }  // namespace kvt::installer

@@ -37,11 +37,20 @@ struct GroupItem {
 // product was not installed before this run; `ini_kept`: the user kept the current KVT.INI.
 std::vector<GroupItem> group_items(std::string_view product_dir, bool first_install, bool ini_kept);
 
-// The execute commands that make the group, in order.
+// The execute commands that make the group, in order: the group, one per item, the exit. Every
+// argument is quoted, so a directory with a comma, a parenthesis or a blank reaches Program
+// Manager whole.
 std::vector<std::string> group_commands(const std::vector<GroupItem>& items);
 
-// Sends the group's commands to Program Manager (starting it when needed). False when it
-// could not be reached.
-bool create_program_group(const std::vector<GroupItem>& items);
+struct GroupResult {
+    bool created = false;                   // Program Manager was reached and made the group
+    std::vector<std::string> failed_items;  // titles of the items it refused
+};
+
+// Sends the group's commands to Program Manager (starting it when needed).
+GroupResult create_program_group(const std::vector<GroupItem>& items);
+
+// "Installation Complete - Group Items Not Created: Setup, Data Manager".
+std::string group_items_error_text(const std::vector<std::string>& titles);
 
 }  // namespace kvt::installer

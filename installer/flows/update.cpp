@@ -25,6 +25,7 @@ int do_update() {
                       [](const std::string& text) { show_message(text); });
     int copied = 0;
     int disk = 1;
+    CopyReport report;
     for (;;) {
         // Made before every prompt once a disk is in, a repeated prompt included, on the
         // drive last entered.
@@ -36,16 +37,26 @@ int do_update() {
         if (copied == 0) ProOpen(frmHandle, 0);
         const auto count = static_cast<unsigned>(update_file_count(sourcedrive, disk));
         const int result =
-            copy_disk(sourcedrive, disk, update_rows, count, true, settings.dirArray, ui);
+            copy_disk(sourcedrive, disk, update_rows, count, true, settings.dirArray, ui, report);
+        if (result == -1) {
+            // The user has been told which directory; nothing more is copied.
+            ProClose();
+            SetCursor(hSaveCursor);
+            ReleaseCapture();
+            return -1;
+        }
         if (result != 1) return result;
         ++copied;
         ++disk;
     }
     ProClose();
-    show_message("Update Complete ");
+    if (report.failed.empty())
+        show_message("Update Complete ");
+    else
+        show_message(failed_files_text("Update Not Complete -", report.failed));
     SetCursor(hSaveCursor);
     ReleaseCapture();
-    return 1;
+    return report.failed.empty() ? 1 : -1;
 }
 
 }  // namespace kvt::installer

@@ -176,17 +176,19 @@ std::optional<DosPath> full_dos_path(std::string_view path) {
     return result;
 }
 
-std::optional<detail::HostResolution> detail::resolve_host(const DosPath& path) {
-    auto root = drive_root_unchecked(static_cast<char>('A' + path.drive));
-    if (!root) return std::nullopt;
-    HostResolution result;
-    result.host = *root;
-    // An entry found inside the root proves the root a directory; only when none is found
-    // need the root itself be looked at.
-    bool root_checked = false;
+namespace {
+
+// Looks up `path`'s components from `first` on inside `result.host`, which holds the host
+// directory of the components before it. False when the starting directory turned out not to be
+// one (no entry found in it, and it is no directory).
+bool walk_components(const DosPath& path, std::size_t first, detail::HostResolution& result) {
+    const fs::path start = result.host;
+    // An entry found inside the start proves it a directory; only when none is found need the
+    // start itself be looked at.
+    bool start_checked = false;
     bool found = true;
     const std::size_t count = path.components.size();
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = first; i < count; ++i) {
         const std::string& part = path.components[i];
         if (found) {
             const bool last = i + 1 == count;
@@ -194,7 +196,7 @@ std::optional<detail::HostResolution> detail::resolve_host(const DosPath& path) 
             exact.st_mode = 0;
             if (auto name = find_entry(result.host, part, last ? &exact : nullptr)) {
                 result.host /= *name;
-                root_checked = true;
+                start_checked = true;
                 if (last) {
                     result.last_found = true;
                     result.have_last_stat = exact.st_mode != 0;
@@ -207,12 +209,35 @@ std::optional<detail::HostResolution> detail::resolve_host(const DosPath& path) 
         }
         result.host /= part;
     }
-    if (count == 0) result.parent_found = true;
-    if (!root_checked) {
+    if (count == first) result.parent_found = true;
+    if (!start_checked) {
         std::error_code ec;
-        if (!fs::is_directory(*root, ec)) return std::nullopt;
+        if (!fs::is_directory(start, ec)) return false;
     }
     if (result.last_found) result.parent_found = true;
+    return true;
+}
+
+}  // namespace
+
+std::optional<detail::HostResolution> detail::resolve_host(const DosPath& path) {
+    // A name in the drive's current directory is looked up from where that directory was found
+    // when it was made current (a disk copy opens thousands of files in it), as long as it is
+    // still there.
+    const auto& m = machine();
+    const auto& current = m.current_dir[path.drive];
+    const std::string& current_host = m.current_host[path.drive];
+    if (!current_host.empty() && !current.empty() && path.components.size() > current.size() &&
+        std::equal(current.begin(), current.end(), path.components.begin())) {
+        HostResolution result;
+        result.host = current_host;
+        if (walk_components(path, current.size(), result)) return result;
+    }
+    auto root = drive_root_unchecked(static_cast<char>('A' + path.drive));
+    if (!root) return std::nullopt;
+    HostResolution result;
+    result.host = *root;
+    if (!walk_components(path, 0, result)) return std::nullopt;
     return result;
 }
 
@@ -328,11 +353,13 @@ bool select_listing_directory(std::string_view spec, std::string* pattern) {
         auto& m = machine();
         const int saved_drive = m.current_drive;
         const auto saved_dirs = m.current_dir;
+        const auto saved_hosts = m.current_host;
         // "D:" alone means the current directory of D:, not its root.
         bool ok = dir.size() == 2 && dir[1] == ':' ? drive_root(dir[0]).has_value() : DOSCHDIR(dir.c_str()) == 0;
         if (!ok) {
             m.current_drive = saved_drive;
             m.current_dir = saved_dirs;
+            m.current_host = saved_hosts;
             return false;
         }
         if (dir.size() == 2 && dir[1] == ':') m.current_drive = drive_of_letter(dir[0]);
@@ -364,6 +391,7 @@ int DOSCHDIR(const char* path) {
     std::error_code ec;
     if (!host || !fs::is_directory(*host, ec)) return dos_error::path_not_found;
     m.current_dir[full->drive] = full->components;
+    m.current_host[full->drive] = host->string();
     return 0;
 }
 

@@ -85,6 +85,52 @@ HFILE detail::register_descriptor(int fd) {
     return handle;
 }
 
+namespace {
+
+// Opens the regular file `host` for reading through no symbolic link below the drive's root
+// `root`: each directory on the way and the file itself must be what they are named. -1 (errno
+// ELOOP for a link, EINVAL for something other than a regular file) otherwise.
+int open_without_links(const fs::path& root, const fs::path& host) {
+    const fs::path inside = host.lexically_relative(root);
+    std::vector<fs::path> parts(inside.begin(), inside.end());
+    if (parts.empty()) {
+        errno = EINVAL;
+        return -1;
+    }
+    // Non-blocking, so that a FIFO under the name cannot hold the open; reads of a regular file
+    // are not changed by it.
+    constexpr int file_flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = -1;
+    if (parts.size() == 1) {
+        fd = ::open(host.c_str(), file_flags);  // the root itself may be a link: the drive
+    } else {
+        int dir = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        for (std::size_t i = 0; dir >= 0 && i + 1 < parts.size(); ++i) {
+            int next = ::openat(dir, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            int err = errno;
+            ::close(dir);
+            // A link to a directory is no directory here.
+            errno = next < 0 && err == ENOTDIR ? ELOOP : err;
+            dir = next;
+        }
+        if (dir < 0) return -1;
+        fd = ::openat(dir, parts.back().c_str(), file_flags);
+        int err = errno;
+        ::close(dir);
+        errno = err;
+    }
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
 int detail::descriptor(HFILE file) {
     auto& files = machine().open_files;
     auto it = files.find(file);
@@ -162,7 +208,17 @@ HFILE OpenFile(const char* name, OFSTRUCT* of, UINT mode) {
                     fs::is_directory(*host, ec) ? dos_error::access_denied : dos_error::file_not_found);
         return HFILE_ERROR;
     }
-    int fd = ::open(host->c_str(), flags, 0666);
+    int fd = -1;
+    if ((mode & OF_NO_LINKS) && !(mode & OF_CREATE)) {
+        auto root = detail::drive_root_unchecked(static_cast<char>('A' + full->drive));
+        fd = root ? open_without_links(*root, *host) : -1;
+        if (fd < 0 && (errno == ELOOP || errno == EINVAL)) {
+            fill_struct(of, *full, dos_error::access_denied);
+            return HFILE_ERROR;
+        }
+    } else {
+        fd = ::open(host->c_str(), flags, 0666);
+    }
     if (fd < 0) {
         // A file that cannot be made because its directory is missing is a path problem.
         WORD error = (errno == ENOENT && (mode & OF_CREATE)) ? dos_error::path_not_found
@@ -195,9 +251,36 @@ HFILE _lcreat(const char* name, int) {
     return OpenFile(name, &of, OF_CREATE | OF_READWRITE);
 }
 
+namespace detail {
+long readable_before_damage(int fd, long count) {
+    long& at = machine().fail_read_at;
+    if (at < 0) return count;
+    const off_t pos = ::lseek(fd, 0, SEEK_CUR);
+    if (pos < 0 || pos + count <= at) return count;
+    if (pos < at) return at - pos;
+    at = -1;
+    return -1;
+}
+}  // namespace detail
+
+namespace testing {
+void fail_read_at(long offset) { machine().fail_read_at = offset; }
+}  // namespace testing
+
 UINT _lread(HFILE file, void* buffer, UINT count) {
     int fd = descriptor(file);
     if (fd < 0 || (!buffer && count)) return static_cast<UINT>(HFILE_ERROR);
+    if (machine().fail_read_at >= 0) {
+        const long allowed = detail::readable_before_damage(fd, count);
+        if (allowed < 0) return static_cast<UINT>(HFILE_ERROR);
+        if (allowed < static_cast<long>(count)) {
+            // The bytes before the damage arrive; the read after them meets it.
+            UINT got = _lread(file, buffer, static_cast<UINT>(allowed));
+            if (got != static_cast<UINT>(allowed)) return got;
+            detail::readable_before_damage(fd, 1);
+            return static_cast<UINT>(HFILE_ERROR);
+        }
+    }
     auto* out = static_cast<char*>(buffer);
     UINT done = 0;
     while (done < count) {

@@ -21,9 +21,13 @@ struct MachineState {
     std::array<std::optional<std::filesystem::path>, 26> drive_override;
     int current_drive = 2;
     std::array<std::vector<std::string>, 26> current_dir;
+    // The host directory each current directory was found to be when it was made current, so
+    // that names in it are looked up from there (empty: look the whole path up).
+    std::array<std::string, 26> current_host;
     std::string program_dir;
     std::vector<std::string> search_path;
     std::map<HFILE, int> open_files;  // handle -> host descriptor
+    long fail_read_at = -1;  // testing::fail_read_at: where the next read fails
     HFILE next_handle = 5;            // 0 to 4 are the DOS standard handles
     int beeps = 0;
 };
@@ -49,6 +53,10 @@ struct HostResolution {
 
 // host_path, telling what it found; nothing for a drive whose directory is missing.
 std::optional<HostResolution> resolve_host(const DosPath& path);
+
+// How many of `count` bytes a read at the position of `fd` may take before the damage that
+// testing::fail_read_at set up; -1 when the read is to fail at once (the damage is then used up).
+long readable_before_damage(int fd, long count);
 
 // The open-file table: a host descriptor becomes a handle of the _l* calls, and back.
 HFILE register_descriptor(int fd);

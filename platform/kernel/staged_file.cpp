@@ -66,7 +66,7 @@ int make_temporary(const fs::path& dir, const std::string& name, fs::path& made)
 
 }  // namespace
 
-StagedFile::StagedFile(std::string_view final_name) {
+StagedFile::StagedFile(std::string_view final_name, std::optional<unsigned> permissions) {
     auto full = full_dos_path(final_name);
     auto resolved = full && !full->components.empty() ? detail::resolve_host(*full) : std::nullopt;
     if (!resolved || !resolved->parent_found) {
@@ -82,7 +82,12 @@ StagedFile::StagedFile(std::string_view final_name) {
         }
     }
     final_ = resolved->host;
-    const int fd = make_temporary(final_.parent_path(), final_.filename().string(), temporary_);
+    int fd = make_temporary(final_.parent_path(), final_.filename().string(), temporary_);
+    if (fd >= 0 && permissions && ::fchmod(fd, static_cast<mode_t>(*permissions & 07777)) != 0) {
+        ::close(fd);
+        ::unlink(temporary_.c_str());
+        fd = -1;
+    }
     if (fd < 0) {
         error_ = StagedFileError::cannot_create;
         final_.clear();

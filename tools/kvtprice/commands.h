@@ -21,6 +21,13 @@ struct ConvertOptions {
     std::optional<unsigned> record_length;
     std::optional<std::string> delimiter;
     std::vector<std::string> fields;  // NAME=SPEC
+    // Delimited input as people export it.
+    std::string header = "auto";                 // auto, skip, none
+    std::optional<std::string> date_format;      // yymmdd, yyyymmdd, iso, mdy, dmy
+    std::optional<std::string> time_format;      // hhmm, hh:mm, hh:mm:ss
+    std::optional<std::string> decimal;          // . or ,
+    bool lenient = false;
+    std::optional<std::string> output;  // the price file of the one input ("-": standard input)
     std::string out_dir = ".";
     bool overwrite = false;
     bool keep = false;
@@ -33,7 +40,7 @@ struct ConvertOptions {
 int run_convert(const ConvertOptions& options);
 
 struct ExtractOptions {
-    std::string start;
+    std::string start;  // YYMMDD (the family's date number) or YYYY-MM-DD
     std::string stop;
     std::string input;
     std::string output;
@@ -42,6 +49,8 @@ int run_extract(const ExtractOptions& options);
 
 struct DumpOptions {
     std::optional<std::string> kind;  // day, minute, tick
+    std::string format = "csv";       // csv, json
+    bool iso_dates = false;           // dates as 1994-01-03, times as 15:30
     std::string file;
 };
 int run_dump(const DumpOptions& options);

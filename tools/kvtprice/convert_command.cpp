@@ -3,8 +3,11 @@
 #include "console.h"
 #include "definition_options.h"
 #include "host_drives.h"
+#include "input_problems.h"
 #include "price_directories.h"
+#include "reading_options.h"
 #include "run_summary.h"
+#include "single_output.h"
 
 #include <kvt/conversion/computrac.h>
 #include <kvt/conversion/conversion_run.h>
@@ -30,6 +33,7 @@ namespace {
 struct Input {
     fs::path host;
     std::uint64_t size = 0;
+    std::string shown;  // what messages call it, when not its path
 };
 
 std::string upper(std::string text) {
@@ -60,8 +64,13 @@ std::vector<std::vector<Input>> batches_of(const std::vector<Input>& inputs,
 
 class ConvertJob {
   public:
-    ConvertJob(const ConvertOptions& options, conv::ConversionDefinition definition)
-        : options_(options), given_(definition), definition_(definition), scratch_(definition) {
+    ConvertJob(const ConvertOptions& options, conv::ConversionDefinition definition,
+               SingleOutput* single = nullptr)
+        : options_(options),
+          given_(definition),
+          definition_(definition),
+          scratch_(definition),
+          single_(single) {
         if (definition.computrac_choice)
             items_.emplace(options.name_by == "symbol" ? NameBy::symbol : NameBy::data_file);
         console_.set_quiet(options.quiet);
@@ -88,6 +97,8 @@ class ConvertJob {
     std::string host_of(const std::string& dos_name) const;
     void on_message(int number);
     void on_file(const conv::FileReport& report);
+    void on_problem(const conv::InputProblem& problem);
+    bool refuse_unreadable(const conv::FileReport& report);
 
     const ConvertOptions& options_;
     // The definition as the options give it; the one the runs use, which a Computrac item
@@ -100,6 +111,10 @@ class ConvertJob {
     Console console_;
     HostDrives drives_;
     std::map<std::string, fs::path> host_names_;  // DOS name -> host path, inputs and outputs
+    std::map<std::string, fs::path> input_files_;  // DOS name -> the host file it reads
+    SingleOutput* single_;                          // the one output named by --output, if any
+    InputProblems problems_{console_};
+    std::string problem_input_;  // the DOS name of the input problems_ is about
     conv::ConversionRun* run_ = nullptr;
     std::uint64_t done_bytes_ = 0;
     std::set<std::size_t> lost_chunks_;  // files of this batch that lost a chunk
@@ -133,11 +148,47 @@ void ConvertJob::on_message(int number) {
     console_.message(subject, conv::message_text(number));
 }
 
+void ConvertJob::on_problem(const conv::InputProblem& problem) {
+    const std::string& input = run_->input_name();
+    if (input != problem_input_) {
+        problem_input_ = input;
+        auto file = input_files_.find(input);
+        problems_.start_file(file != input_files_.end() ? file->second : fs::path(), host_of(input));
+    }
+    problems_.report(problem);
+}
+
+// An input with fields that do not read got no price file; says so.
+bool ConvertJob::refuse_unreadable(const conv::FileReport& report) {
+    if (report.input != problem_input_) return false;
+    problem_input_.clear();
+    const std::uint64_t faults = problems_.finish_file();
+    if (faults == 0 || report.result == conv::FileResult::declined) return false;
+    // The engine has kept no price file of it.
+    console_.message(host_of(report.input),
+                     "not converted: " + std::to_string(faults) +
+                         (faults == 1 ? " problem" : " problems") +
+                         " (--lenient converts fields that do not read by the family's rule)");
+    failed_ = true;
+    return true;
+}
+
 void ConvertJob::on_file(const conv::FileReport& report) {
+    if (refuse_unreadable(report)) {
+        ++summary_.failed;
+        return;
+    }
     const std::string input = host_of(report.input);
-    const std::string output = host_of(report.output);
+    std::string output = host_of(report.output);
     switch (report.result) {
         case conv::FileResult::converted: {
+            if (single_) {
+                if (!single_->place(output, console_)) {
+                    failed_ = true;
+                    break;
+                }
+                output = single_->output().string();
+            }
             const std::size_t size = conv::record_size(conv::kind_from_name(report.output));
             const std::uint64_t records = size ? report.bytes_written / size : 0;
             console_.result(input + " -> " + output + " (" + std::to_string(records) +
@@ -259,7 +310,8 @@ void ConvertJob::run_batch(const std::vector<Input>& batch, std::size_t first) {
             done_[first + i] = true;
             continue;
         }
-        host_names_[*dos] = input.host;
+        host_names_[*dos] = input.shown.empty() ? input.host : fs::path(input.shown);
+        input_files_[*dos] = input.host;
         selection.push_back(*dos);
         sizes.push_back(input.size);
         job_index.push_back(first + i);
@@ -279,6 +331,7 @@ void ConvertJob::run_batch(const std::vector<Input>& batch, std::size_t first) {
         return console_.ask(host_of(run_->output_path()), prompt) && !kvt::interrupt_signal();
     };
     operations.show_message = [this](int number) { on_message(number); };
+    operations.input_problem = [this](const conv::InputProblem& problem) { on_problem(problem); };
     if (items_) {
         items_->forget();
         operations.plan_computrac_item = [this](const std::string& item) {
@@ -420,11 +473,60 @@ int ConvertJob::run(const std::vector<Input>& inputs, std::size_t missing) {
     return failed_ ? 1 : 0;
 }
 
+// One input, file or standard input, to the price file --output names.
+int convert_to_one_output(const ConvertOptions& options, const conv::ConversionDefinition& definition) {
+    if (options.files.size() != 1) throw UsageError("--output names the price file of one input");
+    const bool standard_input = options.files[0] == "-";
+    if (!options.output) throw UsageError("- (standard input) needs --output NAME");
+    if (options.out_dir != ".") throw UsageError("--output names the file; give no --out-dir");
+    if (options.dry_run) throw UsageError("--dry-run lists the names inputs give; --output gives one");
+    Console console;
+    const fs::path output = *options.output;
+    std::error_code ec;
+    if (fs::exists(output, ec) && !options.overwrite) {
+        const bool replace = !options.keep && !standard_input && console.interactive() &&
+                             console.ask(output.string(), conv::overwrite_prompt);
+        if (!replace) {
+            if (options.keep) {
+                console.message(output.string(), "exists; kept as it is");
+                return 0;
+            }
+            console.message(output.string(), "exists; nothing was converted. Give --overwrite or --keep.");
+            return 1;
+        }
+    }
+    if (!standard_input && !fs::is_regular_file(options.files[0], ec)) {
+        console.message(options.files[0], conv::message_text(conv::message::cannot_find_file));
+        return 1;
+    }
+    // A signal while standard input is read stops it; the private directory goes.
+    kvt::catch_interrupts();
+    auto single = SingleOutput::make(output, console);
+    if (!single) return 1;
+    Input input;
+    if (standard_input) {
+        auto copy = single->take_standard_input(console);
+        if (const int signal = kvt::interrupt_signal()) return kvt::interrupted_exit_status(signal);
+        if (!copy) return 1;
+        input = {*copy, static_cast<std::uint64_t>(fs::file_size(*copy, ec)), "standard input"};
+    } else {
+        input = {fs::absolute(options.files[0], ec),
+                 static_cast<std::uint64_t>(fs::file_size(options.files[0], ec)), ""};
+    }
+    ConvertOptions inside = options;
+    inside.out_dir = single->work_dir().string();
+    inside.overwrite = true;
+    inside.keep = false;
+    ConvertJob job(inside, definition, &*single);
+    return job.run({input}, 0);
+}
+
 }  // namespace
 
 int run_convert(const ConvertOptions& options) {
     kvt::reset_machine();
     conv::ConversionDefinition definition;
+    if (options.format != "delimited") check_no_reading_options(options);
     if (options.format == "computrac") {
         if (options.period || options.per || options.record_length || options.delimiter ||
             !options.fields.empty())
@@ -445,6 +547,10 @@ int run_convert(const ConvertOptions& options) {
         Console().message(options.out_dir, "--out-dir is not a directory");
         return 1;
     }
+    if (options.output || (options.files.size() == 1 && options.files[0] == "-"))
+        return convert_to_one_output(options, definition);
+    if (std::count(options.files.begin(), options.files.end(), "-"))
+        throw UsageError("- (standard input) is read alone, with --output NAME");
     std::vector<Input> inputs;
     bool missing = false;
     std::size_t unreadable = 0;  // inputs given, or items listed, that cannot be converted
@@ -456,7 +562,7 @@ int run_convert(const ConvertOptions& options) {
             };
             const std::size_t before = unreadable;
             for (const fs::path& item : item_files_of(file, tell, unreadable))
-                inputs.push_back({item, static_cast<std::uint64_t>(fs::file_size(item, ec))});
+                inputs.push_back({item, static_cast<std::uint64_t>(fs::file_size(item, ec)), ""});
             if (unreadable != before) missing = true;
             continue;
         }
@@ -467,7 +573,7 @@ int run_convert(const ConvertOptions& options) {
             continue;
         }
         inputs.push_back(
-            {fs::absolute(file, ec), static_cast<std::uint64_t>(fs::file_size(file, ec))});
+            {fs::absolute(file, ec), static_cast<std::uint64_t>(fs::file_size(file, ec)), ""});
     }
     ConvertJob job(options, definition);
     if (options.dry_run) {

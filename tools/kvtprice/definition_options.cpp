@@ -1,4 +1,5 @@
 #include "definition_options.h"
+#include "reading_options.h"
 
 #include <kvt/conversion/delimited.h>
 #include <kvt/conversion/fixed_records.h>
@@ -71,7 +72,12 @@ ConversionDefinition ascii_definition(const ConvertOptions& options) {
         if (options.record_length)
             throw UsageError("--record-length applies to --format fixed only");
         if (options.delimiter) definition.delimiter = parse_delimiter(*options.delimiter);
+        definition.reading = delimited_reading(options, definition.delimiter);
     }
+    if (fixed) check_no_reading_options(options);
+    // Without a field every record would be zeros.
+    if (!fixed && options.fields.empty())
+        throw UsageError("--format delimited needs at least one --field NAME=SPEC");
 
     std::set<std::string> named;
     for (const std::string& mapping : options.fields) {
@@ -88,8 +94,20 @@ ConversionDefinition ascii_definition(const ConvertOptions& options) {
             throw UsageError("--field " + mapping + ": " + name + " is named twice");
         const auto j = static_cast<std::size_t>(*index);
         if (!fixed) {
-            definition.positions[j] =
-                static_cast<std::uint16_t>(parse_number(value, 1, 65535, "--field " + mapping));
+            // A SPEC that starts with a digit is a field number; anything else names a column.
+            const bool by_number = !value.empty() && value[0] >= '0' && value[0] <= '9';
+            if (by_number) {
+                definition.positions[j] = static_cast<std::uint16_t>(
+                    parse_number(value, 1, 65535, "--field " + mapping));
+                continue;
+            }
+            // A column named by its header text.
+            if (value.empty()) throw UsageError("--field " + mapping + ": give a number or a name");
+            if (definition.reading->header == kvt::conversion::HeaderLine::none)
+                throw UsageError("--field " + mapping +
+                                 ": a column is named by the header line, and --header none "
+                                 "says there is none");
+            definition.reading->column_names[j] = std::string(value);
             continue;
         }
         const auto dash = value.find('-');

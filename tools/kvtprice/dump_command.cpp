@@ -1,4 +1,4 @@
-// kvtprice dump: a price file as CSV, one line per record in record order.
+// kvtprice dump: a price file as CSV or JSON, one line per record in record order.
 #include "commands.h"
 #include "console.h"
 #include "definition_options.h"
@@ -7,9 +7,12 @@
 #include <kvt/conversion/input_reader.h>
 #include <kvt/conversion/messages.h>
 #include <kvt/kernel.h>
+#include <kvt/pricefile/family_dates.h>
 #include <kvt/pricefile/file_naming.h>
 
 #include <charconv>
+#include <cmath>
+#include <optional>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -23,7 +26,38 @@ namespace kvtprice {
 
 namespace {
 
-void append_field(std::string& line, const unsigned char* record, const conv::RecordField& field) {
+struct Shape {
+    bool json = false;
+    bool iso_dates = false;
+};
+
+double value_of(const unsigned char* record, const conv::RecordField& field) {
+    if (field.is_int32) {
+        std::int32_t value;
+        std::memcpy(&value, record + field.offset, sizeof value);
+        return value;
+    }
+    float value;
+    std::memcpy(&value, record + field.offset, sizeof value);
+    return value;
+}
+
+void append_field(std::string& line, const unsigned char* record, const conv::RecordField& field,
+                  const Shape& shape) {
+    if (shape.iso_dates && (field.name == "date" || field.name == "time")) {
+        const double number = value_of(record, field);
+        std::optional<std::string> text;
+        if (field.name == "date") {
+            if (auto date = conv::calendar_date(number)) text = conv::iso_text(*date);
+        } else {
+            text = conv::clock_text(number);
+        }
+        // A number that is no date or time is shown as it stands.
+        if (text) {
+            line += shape.json ? "\"" + *text + "\"" : *text;
+            return;
+        }
+    }
     char text[64];
     std::to_chars_result done;
     if (field.is_int32) {
@@ -33,6 +67,10 @@ void append_field(std::string& line, const unsigned char* record, const conv::Re
     } else {
         float value;
         std::memcpy(&value, record + field.offset, sizeof value);
+        if (shape.json && !std::isfinite(value)) {
+            line += "null";  // JSON has no infinities and no NaN
+            return;
+        }
         // The shortest text that reads back as the same single, without an exponent.
         done = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
         if (done.ec != std::errc()) done = std::to_chars(text, text + sizeof text, value);
@@ -64,28 +102,42 @@ int run_dump(const DumpOptions& options) {
         return 1;
     }
     const auto fields = conv::record_fields(kind);
+    const Shape shape{options.format == "json", options.iso_dates};
     std::string out;
-    for (const auto& field : fields) {
-        if (!out.empty()) out += ',';
-        out += field.name;
+    if (shape.json) {
+        out += '[';
+    } else {
+        for (const auto& field : fields) {
+            if (!out.empty()) out += ',';
+            out += field.name;
+        }
+        out += '\n';
     }
-    out += '\n';
+    bool first_record = true;
     const std::size_t size = conv::record_size(kind);
     conv::InputReader reader;
     reader.start(file);
     unsigned char record[conv::largest_record_size];
     std::size_t got;
     while ((got = reader.read(reinterpret_cast<char*>(record), size)) == size) {
+        if (shape.json) out += first_record ? "\n{" : ",\n{";
+        first_record = false;
         for (std::size_t i = 0; i < fields.size(); ++i) {
             if (i) out += ',';
-            append_field(out, record, fields[i]);
+            if (shape.json) {
+                out += '"';
+                out += fields[i].name;
+                out += "\":";
+            }
+            append_field(out, record, fields[i], shape);
         }
-        out += '\n';
+        out += shape.json ? "}" : "\n";
         if (out.size() > 60000) {
             std::fwrite(out.data(), 1, out.size(), stdout);
             out.clear();
         }
     }
+    if (shape.json) out += "\n]\n";
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
     kvt::_lclose(file);

@@ -4,12 +4,14 @@
 #include "host_drives.h"
 
 #include <kvt/conversion/ascii_number.h>
+#include <kvt/conversion/delimited_reading.h>
 #include <kvt/conversion/extraction.h>
 #include <kvt/conversion/messages.h>
 #include <kvt/interrupts.h>
 #include <kvt/kernel.h>
 
 #include <cstdio>
+#include <string>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -19,20 +21,26 @@ namespace kvtprice {
 
 namespace {
 
-// A date as YYMMDD: an optional sign and up to 7 digits, nothing else.
-void check_date(const std::string& text, const char* option) {
+// A date as the family's number (YYMMDD, 1YYMMDD from 2000: an optional sign and up to 7
+// digits) or as YYYY-MM-DD; the text of its number.
+std::string date_number_text(const std::string& text, const char* option) {
+    if (auto iso = conv::read_date(text, conv::DateFormat::iso); iso.value && text.size() == 10)
+        return std::to_string(static_cast<long>(*iso.value));
     std::size_t i = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
     const std::size_t digits = text.size() - i;
     bool ok = digits >= 1 && digits <= 7;
     for (; ok && i < text.size(); ++i) ok = conv::detail::is_digit(text[i]);
-    if (!ok) throw UsageError(std::string(option) + ": " + text + " is not a date (YYMMDD)");
+    if (!ok)
+        throw UsageError(std::string(option) + ": " + text +
+                         " is not a date (YYMMDD, or YYYY-MM-DD from 1900-01-01 to 2099-12-31)");
+    return text;
 }
 
 }  // namespace
 
 int run_extract(const ExtractOptions& options) {
-    check_date(options.start, "--start");
-    check_date(options.stop, "--stop");
+    const std::string start = date_number_text(options.start, "--start");
+    const std::string stop = date_number_text(options.stop, "--stop");
     kvt::reset_machine();
     Console console;
     std::error_code ec;
@@ -69,7 +77,7 @@ int run_extract(const ExtractOptions& options) {
     };
     const conv::FileSelection selection{*input};
     auto result =
-        conv::extract_date_range(selection, options.start, options.stop, *output_name, operations);
+        conv::extract_date_range(selection, start, stop, *output_name, operations);
     if (const int signal = kvt::interrupt_signal(); signal && result.message == 0) {
         console.message(options.input, std::string(kvt::interrupt_name(signal)) +
                                            ": stopped before its end; " + options.output +
@@ -80,6 +88,9 @@ int run_extract(const ExtractOptions& options) {
     if (result.message != conv::message::selection_finished) return 1;
     std::printf("%s -> %s (%llu records)\n", options.input.c_str(), options.output.c_str(),
                 static_cast<unsigned long long>(result.records_copied));
+    if (result.records_copied == 0)
+        console.message(options.input, "no record is dated from " + start + " to " + stop + "; " +
+                                           options.output + " is empty");
     return 0;
 }
 

@@ -2,6 +2,7 @@
 // price files and shows them as CSV, from the command line.
 #include "chart_command.h"
 #include "commands.h"
+#include "reading_options.h"
 #include "usage.h"
 
 #include <CLI/CLI.hpp>
@@ -33,8 +34,10 @@ int main(int argc, char** argv) {
                             "Delimited: the field separator (default ,)");
     convert_cmd
         ->add_option("--field", convert.fields,
-                     "NAME=SPEC: a field number (delimited) or FIRST-LAST bytes from 1 (fixed)")
+                     "NAME=SPEC: a field number or header column name (delimited), or FIRST-LAST "
+                     "bytes from 1 (fixed)")
         ->allow_extra_args(false);  // one NAME=SPEC per --field; the files follow
+    kvtprice::add_reading_options(*convert_cmd, convert);
     convert_cmd->add_option("--out-dir", convert.out_dir, "Where the price files go (default .)");
     auto* overwrite =
         convert_cmd->add_flag("--overwrite", convert.overwrite, "Replace existing outputs");
@@ -54,21 +57,25 @@ int main(int argc, char** argv) {
                      "1 converts in one thread, chunk by chunk")
         ->check(CLI::Range(1u, 64u));
     convert_cmd->add_option("FILE", convert.files,
-                            "Input files, converted in this order (computrac: or directories)")
+                            "Input files, converted in this order (computrac: or directories); - reads "
+                            "standard input")
         ->required();
 
     kvtprice::ExtractOptions extract;
     auto* extract_cmd =
         app.add_subcommand("extract", "Copy the records of a date range into a new price file");
-    extract_cmd->add_option("--start", extract.start, "First date, YYMMDD")->required();
-    extract_cmd->add_option("--stop", extract.stop, "Last date, YYMMDD")->required();
+    extract_cmd->add_option("--start", extract.start, "First date, YYMMDD or YYYY-MM-DD")->required();
+    extract_cmd->add_option("--stop", extract.stop, "Last date, YYMMDD or YYYY-MM-DD")->required();
     extract_cmd->add_option("INPUT", extract.input, "Price file to read")->required();
     extract_cmd->add_option("OUTPUT", extract.output, "Price file to write")->required();
 
     kvtprice::DumpOptions dump;
-    auto* dump_cmd = app.add_subcommand("dump", "Show a price file as CSV");
+    auto* dump_cmd = app.add_subcommand("dump", "Show a price file as CSV or JSON");
     dump_cmd->add_option("--kind", dump.kind, "Record kind, when the name does not tell it")
         ->check(CLI::IsMember({"day", "minute", "tick"}));
+    dump_cmd->add_option("--format", dump.format, "csv (default) or json")
+        ->check(CLI::IsMember({"csv", "json"}));
+    dump_cmd->add_flag("--iso-dates", dump.iso_dates, "Dates as 1994-01-03, times as 15:30");
     dump_cmd->add_option("FILE", dump.file, "Price file")->required();
 
     kvtprice::ChartOptions chart;

@@ -134,6 +134,9 @@ constexpr UINT OF_CREATE = 0x1000;
 constexpr UINT OF_PROMPT = 0x2000;
 constexpr UINT OF_EXIST = 0x4000;
 constexpr UINT OF_REOPEN = 0x8000;
+// Ours: with OF_READ, refuse a name that is a symbolic link or is reached through one below its
+// drive's root (files that come from outside, such as a disk unpacked from an archive).
+constexpr UINT OF_NO_LINKS = 0x0004;
 
 struct OFSTRUCT {
     BYTE cBytes = sizeof(OFSTRUCT);
@@ -154,6 +157,12 @@ long _llseek(HFILE file, long offset, int origin);         // new position, or -
 HFILE _lclose(HFILE file);                                 // 0, or HFILE_ERROR
 long _filelength(HFILE file);                               // length of an open file, or -1
 HFILE _lcreat(const char* name, int attributes);
+
+// Moves at most `count` bytes from the position of `from` to the position of `to` inside the
+// host kernel (copy_file_range), advancing both. The bytes moved; 0 when nothing was moved,
+// because `from` is at its end or because the host cannot copy between these two files, so the
+// caller copies the rest through a buffer; HFILE_ERROR when reading or writing failed.
+long copy_file_bytes(HFILE from, HFILE to, long count);
 
 // For work spread over threads (file_access.cpp): a read at a given offset that leaves the file
 // position alone, so several threads may read one open file at once; the length of a regular
@@ -181,6 +190,9 @@ namespace testing {
 void fail_next_global_allocs(int count = 1);
 // How many global blocks are allocated now (tests check that an operation releases its block).
 int live_global_blocks();
+// Makes the next read (_lread or copy_file_bytes) that would pass byte `offset` of its file fail
+// there with an I/O error, as a damaged disk does; the bytes before it are read.
+void fail_read_at(long offset);
 }  // namespace testing
 
 // ---- Profiles ------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <kvt/kernel.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,8 +38,11 @@ class StagedFile {
   public:
     StagedFile() = default;
     // Makes the temporary for the DOS path `final_name` and opens it for writing. A final name
-    // that is a link to a file is replaced by the new file, not written through.
-    explicit StagedFile(std::string_view final_name);
+    // that is a link to a file is replaced by the new file, not written through. With
+    // `permissions` the file gets exactly those bits (0644, 0755 for a program, 0600 for a
+    // private file); without, what a file made directly would get (0666 less the umask).
+    explicit StagedFile(std::string_view final_name,
+                        std::optional<unsigned> permissions = std::nullopt);
     ~StagedFile();
     StagedFile(StagedFile&& other) noexcept;
     StagedFile& operator=(StagedFile&& other) noexcept;

@@ -24,13 +24,7 @@ std::string_view trim(std::string_view s) {
 
 // "VORTANE" for "D:\VORTANE\VORTANE.EXE /x".
 std::string program_title(std::string_view command_line) {
-    command_line = trim(command_line);
-    if (!command_line.empty() && command_line.front() == '"') {
-        command_line.remove_prefix(1);
-        command_line = command_line.substr(0, command_line.find('"'));
-    } else {
-        command_line = command_line.substr(0, command_line.find_first_of(" \t"));
-    }
+    command_line = program_of(command_line);
     std::size_t cut = command_line.find_last_of("\\/:");
     if (cut != std::string_view::npos) command_line.remove_prefix(cut + 1);
     std::size_t dot = command_line.rfind('.');
@@ -69,19 +63,28 @@ bool GroupStore::refuse(std::string why) {
     return false;
 }
 
-bool GroupStore::create_group(std::string_view name) {
+bool GroupStore::create_group(std::string_view name, bool with_menu) {
     if (trim(display_text(name)).empty()) return refuse("a group needs a name");
-    return write_directory_entry(name) && write_menu(name) && write_icon();
+    return write_directory_entry(name) && (!with_menu || write_menu(name)) && write_icon();
 }
 
 bool GroupStore::add_item(std::string_view group, std::string_view command_line,
                           std::string_view title) {
+    return add_entry(group, command_line, title) && write_menu(group);
+}
+
+bool GroupStore::add_entry(std::string_view group, std::string_view command_line,
+                           std::string_view title) {
     if (trim(display_text(group)).empty()) return refuse("an item needs a group");
     if (trim(command_line).empty()) return refuse("an item needs a command line");
     std::string name = settled_title(command_line, title);
     if (name.empty()) return refuse("an item needs a title");
 
-    ItemLaunch launch = launch_for(command_line, finder_, kvt_home_);
+    std::string missing;
+    const auto found = launch_for(command_line, finder_, kvt_home_, &missing);
+    if (!found)
+        return refuse("cannot find " + missing + " beside the running program or on PATH");
+    const ItemLaunch& launch = *found;
     std::string text =
         "[Desktop Entry]\n"
         "Type=Application\n"
@@ -94,11 +97,10 @@ bool GroupStore::add_item(std::string_view group, std::string_view command_line,
         exec_value(launch.argv) + "\n" + (launch.terminal ? "Terminal=true\n" : "Terminal=false\n");
     fs::path entry = item_file(group, name);
     if (!write_file_atomically(entry, text, &error_)) return false;
-    // The submenu lists its entries, so it is written again with the new one; the group's
-    // directory entry is made too in case the group was never created.
+    // The group's directory entry is made too in case the group was never created.
     std::error_code ec;
     if (!fs::exists(directory_file(group), ec) && !write_directory_entry(group)) return false;
-    return write_menu(group) && write_icon();
+    return write_icon();
 }
 
 bool GroupStore::write_directory_entry(std::string_view group) {

@@ -23,13 +23,21 @@ class GroupStore {
     static GroupStore from_environment();
 
     // Makes the group, or keeps it with its items when it exists. False (with last_error())
-    // when the name is empty or a file cannot be written.
-    bool create_group(std::string_view name);
+    // when the name is empty or a file cannot be written. With `with_menu` false only the
+    // group's directory entry is written; the caller writes the menu later.
+    bool create_group(std::string_view name, bool with_menu = true);
 
-    // Adds the item to the group, replacing an item of the same title. An empty title takes
-    // the program's file name without its extension, as Program Manager did. False (with
-    // last_error()) when the command line is empty or a file cannot be written.
+    // Adds the item to the group, replacing an item of the same title, and writes the group's
+    // menu anew. An empty title takes the program's file name without its extension, as
+    // Program Manager did. False (with last_error()) when the command line is empty, the
+    // program that would start it is not found, or a file cannot be written.
     bool add_item(std::string_view group, std::string_view command_line, std::string_view title);
+    // add_item without the menu: the item's entry only, for a caller that adds several items
+    // and writes the menu once after the last, so that the menu never names an entry that is
+    // not there yet.
+    bool add_entry(std::string_view group, std::string_view command_line, std::string_view title);
+    // Writes the group's menu listing every entry the group has.
+    bool write_menu(std::string_view group);
 
     // Removes the group's menu, its directory entry and the entries of its items; the family's
     // icon goes with the last of our groups. False (with last_error()) when there is no such
@@ -46,7 +54,6 @@ class GroupStore {
 
   private:
     bool write_directory_entry(std::string_view group);
-    bool write_menu(std::string_view group);
     bool write_icon();
     std::filesystem::path icon_file() const;
     bool refuse(std::string why);

@@ -36,17 +36,10 @@ bool is_blank(char c) {
     return c == ' ' || c == '\t';
 }
 
-// The program part of a DOS command line: up to the first blank, or the quoted text when the
-// line starts with a quote.
-std::string_view program_of(std::string_view line) {
-    while (!line.empty() && is_blank(line.front())) line.remove_prefix(1);
-    if (!line.empty() && line.front() == '"') {
-        line.remove_prefix(1);
-        return line.substr(0, line.find('"'));
-    }
-    std::size_t end = 0;
-    while (end < line.size() && !is_blank(line[end])) ++end;
-    return line.substr(0, end);
+bool names_a_program(std::string_view path) {
+    if (path.size() < 5 || path[path.size() - 4] != '.') return false;
+    const std::string extension = upper(path.substr(path.size() - 3));
+    return extension == "EXE" || extension == "COM" || extension == "BAT" || extension == "PIF";
 }
 
 std::string_view trim(std::string_view s) {
@@ -62,6 +55,27 @@ fs::path running_program_dir() {
 }
 
 }  // namespace
+
+std::string_view program_of(std::string_view line) {
+    while (!line.empty() && is_blank(line.front())) line.remove_prefix(1);
+    if (!line.empty() && line.front() == '"') {
+        line.remove_prefix(1);
+        return line.substr(0, line.find('"'));
+    }
+    std::size_t first_word = std::string_view::npos;
+    for (std::size_t end = 0; end <= line.size(); ++end) {
+        if (end < line.size() && !is_blank(line[end])) continue;
+        if (end == 0 || is_blank(line[end - 1])) continue;  // not the end of a word
+        if (first_word == std::string_view::npos) first_word = end;
+        if (names_a_program(line.substr(0, end))) return line.substr(0, end);
+    }
+    return line.substr(0, first_word);
+}
+
+ProgramFinder::ProgramFinder(std::vector<fs::path> dirs) {
+    for (auto& dir : dirs)
+        if (dir.is_absolute()) dirs_.push_back(std::move(dir));
+}
 
 ProgramFinder ProgramFinder::from_environment() {
     std::vector<fs::path> dirs;
@@ -84,7 +98,7 @@ std::optional<fs::path> ProgramFinder::find(std::string_view name) const {
         fs::path candidate = dir / std::string(name);
         std::error_code ec;
         if (fs::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0)
-            return fs::absolute(candidate, ec);
+            return candidate.lexically_normal();
     }
     return std::nullopt;
 }
@@ -99,25 +113,30 @@ std::optional<std::string> our_program_for(std::string_view dos_program) {
     return std::nullopt;
 }
 
-ItemLaunch launch_for(std::string_view command_line, const ProgramFinder& finder,
-                      const std::string& kvt_home) {
-    auto path_or_name = [&](std::string_view name) {
-        auto found = finder.find(name);
-        return found ? found->string() : std::string(name);
-    };
+std::optional<ItemLaunch> launch_for(std::string_view command_line, const ProgramFinder& finder,
+                                     const std::string& kvt_home, std::string* missing) {
     ItemLaunch launch;
-    if (auto ours = our_program_for(program_of(command_line))) {
+    auto ours = our_program_for(program_of(command_line));
+    const std::string name = ours ? *ours : std::string(unsupported_launcher);
+    const auto found = finder.find(name);
+    if (!found) {
+        if (missing) *missing = name;
+        return std::nullopt;
+    }
+    if (ours) {
         launch.ours = true;
         launch.terminal = true;
         if (!kvt_home.empty()) {
             std::error_code ec;
-            launch.argv = {"env", "KVT_HOME=" + fs::absolute(kvt_home, ec).string()};
+            const auto env = finder.find("env");
+            launch.argv = {env ? env->string() : "/usr/bin/env",
+                           "KVT_HOME=" + fs::absolute(kvt_home, ec).string()};
         }
         // Our programs take no command-line options, so whatever followed is left out.
-        launch.argv.push_back(path_or_name(*ours));
+        launch.argv.push_back(found->string());
         return launch;
     }
-    launch.argv = {path_or_name(unsupported_launcher), display_text(trim(command_line))};
+    launch.argv = {found->string(), display_text(trim(command_line))};
     return launch;
 }
 

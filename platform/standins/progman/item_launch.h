@@ -16,10 +16,12 @@ namespace kvt::progman {
 // The launcher that reports a Windows program that cannot run.
 inline constexpr std::string_view unsupported_launcher = "kvt-unsupported";
 
-// Finds our programs: beside the running program first, then on PATH.
+// Finds our programs: beside the running program first, then on PATH. Only absolute
+// directories are searched: a relative one (".", an empty entry) means wherever the program
+// happened to be started, which is not where a desktop entry will run.
 class ProgramFinder {
   public:
-    explicit ProgramFinder(std::vector<std::filesystem::path> dirs) : dirs_(std::move(dirs)) {}
+    explicit ProgramFinder(std::vector<std::filesystem::path> dirs);
     static ProgramFinder from_environment();
 
     // The first executable regular file called `name` in the directories, if any.
@@ -29,6 +31,12 @@ class ProgramFinder {
   private:
     std::vector<std::filesystem::path> dirs_;
 };
+
+// The program part of a DOS command line: the quoted text when the line starts with a quote;
+// otherwise the shortest run of words that ends in ".EXE", ".COM", ".BAT" or ".PIF" (so
+// "D:\MY DIR\ORBANEX.EXE" is one program, as Windows reads an unquoted path with blanks),
+// or the first word when no run does.
+std::string_view program_of(std::string_view command_line);
 
 // The name of our program that stands for the Windows program `dos_program` (a DOS path or a
 // bare name, with or without ".EXE", in any case): "orbanex" for ORBANEX.EXE, "kvtsetup" for
@@ -42,10 +50,10 @@ struct ItemLaunch {
 };
 
 // The start of the item with the DOS command line `command_line`. A program of ours, or the
-// launcher, is named by its full path when `finder` finds it, else by its bare name. When
-// `kvt_home` is not empty our programs are started with KVT_HOME set to it, so that they see
-// the machine that the item was installed on.
-ItemLaunch launch_for(std::string_view command_line, const ProgramFinder& finder,
-                      const std::string& kvt_home);
+// launcher, is named by the absolute path where `finder` finds it; nothing when it finds none,
+// with `missing` set to the name looked for. When `kvt_home` is not empty our programs are
+// started with KVT_HOME set to it, so that they see the machine that the item was installed on.
+std::optional<ItemLaunch> launch_for(std::string_view command_line, const ProgramFinder& finder,
+                                     const std::string& kvt_home, std::string* missing = nullptr);
 
 }  // namespace kvt::progman

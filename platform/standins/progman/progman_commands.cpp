@@ -29,6 +29,17 @@ ProgmanCommands::Outcome ProgmanCommands::execute(std::string_view text) {
     return outcome;
 }
 
+bool ProgmanCommands::write_menus(std::string* error) {
+    while (!unwritten_menus_.empty()) {
+        if (!store_.write_menu(unwritten_menus_.back())) {
+            if (error) *error = store_.last_error();
+            return false;
+        }
+        unwritten_menus_.pop_back();
+    }
+    return true;
+}
+
 bool ProgmanCommands::run(const DdeCommand& command, Outcome& outcome) {
     const auto& args = command.args;
     auto refuse = [&](std::string why) {
@@ -37,22 +48,26 @@ bool ProgmanCommands::run(const DdeCommand& command, Outcome& outcome) {
     };
     if (same_command_name(command.name, "CreateGroup")) {
         if (args.empty() || args.size() > 2) return refuse("takes a name and an optional file");
-        if (!store_.create_group(args[0])) return refuse(store_.last_error());
+        std::string error;
+        if (!write_menus(&error)) return refuse(error);
+        if (!store_.create_group(args[0], false)) return refuse(store_.last_error());
         current_group_ = args[0];
+        unwritten_menus_.push_back(args[0]);
         return true;
     }
     if (same_command_name(command.name, "AddItem")) {
         if (args.empty() || args.size() > 10) return refuse("takes from 1 to 10 arguments");
         if (current_group_.empty()) return refuse("no group has been created");
         std::string_view title = args.size() > 1 ? std::string_view(args[1]) : std::string_view();
-        if (!store_.add_item(current_group_, args[0], title)) return refuse(store_.last_error());
+        if (!store_.add_entry(current_group_, args[0], title)) return refuse(store_.last_error());
         return true;
     }
     if (same_command_name(command.name, "ExitProgman")) {
         if (args.size() > 1 || (args.size() == 1 && !is_number(args[0])))
             return refuse("takes one number");
         outcome.exit_requested = true;
-        return true;
+        std::string error;
+        return write_menus(&error) || refuse(error);
     }
     return refuse("unknown command");
 }

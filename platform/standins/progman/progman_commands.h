@@ -6,11 +6,14 @@
 //   [ExitProgman(save)]                 asks Program Manager to end
 //
 // Icons, positions, working directories and hot keys mean nothing to a desktop menu and are
-// accepted without effect.
+// accepted without effect. A group's menu is written after its items' entries, once the
+// client is done (ExitProgman, the end of the conversation, or another group created), so
+// that a run cut short never leaves a menu naming an entry that was not yet written.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "progman/dde_command.h"
 #include "progman/group_store.h"
@@ -20,6 +23,9 @@ namespace kvt::progman {
 class ProgmanCommands {
   public:
     explicit ProgmanCommands(GroupStore& store) : store_(store) {}
+    ~ProgmanCommands() { write_menus(); }
+    ProgmanCommands(const ProgmanCommands&) = delete;
+    ProgmanCommands& operator=(const ProgmanCommands&) = delete;
 
     struct Outcome {
         bool accepted = false;        // every command was understood and carried out
@@ -34,11 +40,16 @@ class ProgmanCommands {
 
     const std::string& current_group() const { return current_group_; }
 
+    // Writes the menus of the groups changed since they were last written. False (with
+    // `error`) when one cannot be written.
+    bool write_menus(std::string* error = nullptr);
+
   private:
     bool run(const DdeCommand& command, Outcome& outcome);
 
     GroupStore& store_;
     std::string current_group_;
+    std::vector<std::string> unwritten_menus_;
 };
 
 }  // namespace kvt::progman

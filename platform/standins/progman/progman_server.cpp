@@ -53,6 +53,7 @@ class Server {
                 PostMessage(static_cast<HWND>(w), WM_DDE_ACK, hwnd, MAKELONG(0, HIWORD(l)));
                 return 0;
             case WM_DESTROY:
+                commands_.write_menus();
                 hwnd = 0;
                 partners_.clear();
                 return 0;
@@ -104,6 +105,7 @@ class Server {
         auto it = std::find(partners_.begin(), partners_.end(), client);
         if (it == partners_.end()) return;
         partners_.erase(it);
+        commands_.write_menus();  // the client is done with what it asked for
         PostMessage(client, WM_DDE_TERMINATE, hwnd, 0);
     }
 

@@ -34,6 +34,7 @@ class RunHarness {
         };
         ops.show_message = [this](int number) { messages.push_back(number); };
         ops.file_finished = [this](const conversion::FileReport& r) { reports.push_back(r); };
+        ops.input_problem = [this](const conversion::InputProblem& p) { problems.push_back(p); };
         return ops;
     }
 
@@ -99,6 +100,7 @@ class RunHarness {
     std::vector<std::string> prompts;
     std::deque<bool> answers;
     std::vector<conversion::FileReport> reports;
+    std::vector<conversion::InputProblem> problems;
     int floating_point_errors = 0;
     std::vector<std::uint64_t> lost_chunk_offsets;
     conversion::ConversionRun run;

@@ -8,10 +8,15 @@
 
 #include <kvt/kernel.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <fstream>
 
 namespace fs = std::filesystem;
 using kvt::test::read_file;
@@ -81,6 +86,7 @@ TEST_F(Copy, ProgressOfADiskInOrder) {
         "text 4003 " + copying("A:\\NEXT.DAT"),
         "delta 1",
         "end wait",
+        "message Disk 1: 1 File Could Not Be Copied: A:\\MISSING.EXE",
         "range 7",
         "pos 0",
     };
@@ -161,10 +167,11 @@ TEST(ListNameSafety, RelativeNamesInsideTheDirectoryPass) {
 TEST_F(Copy, SourcesThatCannotBeReadFailAndTheRunGoesOn) {
     on_disk("KVT.LS1", "GONE.EXE\r\nADIR\r\nDAMAGED.EXE\r\nLAST.EXE\r\n");
     fs::create_directories(a_ / "ADIR");
-    // Reading this file fails with an I/O error, as a damaged disk does.
-    fs::create_symlink("/proc/self/mem", a_ / "DAMAGED.EXE");
+    on_disk("DAMAGED.EXE", pattern(3 * copy_buffer_size));
     on_disk("LAST.EXE", pattern(40000));
     write_file(installed("VORTANE/DAMAGED.EXE"), "an older copy");
+    // Reading fails with an I/O error in the middle of the file, as a damaged disk does.
+    kvt::testing::fail_read_at(copy_buffer_size + 10);
 
     EXPECT_EQ(copy(1, 4), 1);
     EXPECT_EQ(ui_.texts(file_line),
@@ -172,8 +179,12 @@ TEST_F(Copy, SourcesThatCannotBeReadFailAndTheRunGoesOn) {
                                         copying("A:\\DAMAGED.EXE"), error("A:\\DAMAGED.EXE"),
                                         copying("A:\\LAST.EXE")}));
     EXPECT_EQ(ui_.count("delta 1"), 1);
-    EXPECT_FALSE(fs::exists(installed("VORTANE/DAMAGED.EXE"))) << "no partial copy is left";
+    EXPECT_EQ(read_file(installed("VORTANE/DAMAGED.EXE")), "an older copy")
+        << "the old file stays when the new one can't be read whole";
     EXPECT_FALSE(fs::exists(installed("VORTANE/ADIR")));
+    EXPECT_EQ(ui_.count("message Disk 1: 3 Files Could Not Be Copied: A:\\GONE.EXE, A:\\ADIR, "
+                        "A:\\DAMAGED.EXE"),
+              1);
     EXPECT_EQ(read_file(installed("VORTANE/LAST.EXE")), pattern(40000));
     EXPECT_EQ(kvt::testing::live_global_blocks(), 0);
 }
@@ -217,7 +228,8 @@ TEST_F(Copy, DestinationsThatCannotBeWrittenFailAndTheRunGoesOn) {
                                         copying("A:\\BUSY.EXE"), error("A:\\BUSY.EXE"),
                                         copying("A:\\LAST.EXE")}));
     EXPECT_EQ(ui_.count("delta 1"), 1);
-    EXPECT_FALSE(fs::exists(installed("VORTANE/FULL.EXE"))) << "the partial destination is removed";
+    EXPECT_EQ(read_file(installed("VORTANE/FULL.EXE")), "an older copy")
+        << "the old file stays when the new one does not fit";
     EXPECT_TRUE(fs::is_directory(installed("VORTANE/BUSY.EXE")));
     EXPECT_EQ(read_file(installed("VORTANE/LAST.EXE")), "last");
 }
@@ -285,8 +297,9 @@ TEST_F(Copy, ADirectoryThatCannotBeMadeEndsTheDisk) {
     EXPECT_TRUE(fs::exists(installed("VORTANE/A.EXE")));
     EXPECT_FALSE(fs::exists(installed("NOPE")));
     EXPECT_FALSE(fs::exists(installed("BIN"))) << "later rows are not touched";
-    ASSERT_FALSE(ui_.calls.empty());
-    EXPECT_EQ(ui_.calls.back(), "end wait");
+    ASSERT_GE(ui_.calls.size(), 2u);
+    EXPECT_EQ(ui_.calls[ui_.calls.size() - 2], "end wait");
+    EXPECT_EQ(ui_.calls.back(), "message Cannot Create Directory C:\\NOPE\\DATA");
     EXPECT_EQ(ui_.count("begin wait"), 1);
 }
 
@@ -351,6 +364,155 @@ TEST_F(Copy, FileCopyStartsAtTheCurrentPosition) {
     kvt::_lclose(to);
     EXPECT_EQ(read_file(c_ / "DST.DAT"), pattern(100).substr(30));
     EXPECT_TRUE(ui_.calls.empty());
+}
+
+TEST_F(Copy, RowsWithoutADirectoryAreDirectoriesThatCannotBeMade) {
+    on_disk("KVT.LS1", "A.EXE\r\n");
+    on_disk("DATA.LS1", "B.DAT\r\n");
+    on_disk("A.EXE", "a");
+    on_disk("B.DAT", "b");
+    const struct {
+        const char* row;
+        std::string told;
+    } cases[] = {
+        {"", "Cannot Create Directory - None Given for " + std::string(dinfoArray[2])},
+        {"   ", "Cannot Create Directory - None Given for " + std::string(dinfoArray[2])},
+        {"C:\\", "Cannot Create Directory C:\\"},
+        {"C:\\..\\.", "Cannot Create Directory C:\\..\\."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("row '") + c.row + "'");
+        ui_.calls.clear();
+        dirs_[2] = c.row;
+        EXPECT_EQ(copy(1, 2), -1);
+        EXPECT_EQ(ui_.calls.back(), "message " + c.told);
+        EXPECT_FALSE(fs::exists(c_ / "B.DAT")) << "copied into the drive's root";
+        EXPECT_EQ(read_file(installed("VORTANE/A.EXE")), "a");
+    }
+}
+
+TEST_F(Copy, LinksAndOtherFilesThatAreNotPlainOnTheDiskAreRefused) {
+    // A private file outside the disk, reached by a link to it or to its directory.
+    write_file(machine_.root() / "secret" / "id_key", "PRIVATE");
+    fs::permissions(machine_.root() / "secret" / "id_key", fs::perms::owner_read);
+    fs::create_symlink(machine_.root() / "secret" / "id_key", a_ / "KEY.EXE");
+    fs::create_symlink(machine_.root() / "secret", a_ / "SUB");
+    ASSERT_EQ(::mkfifo((a_ / "PIPE.DAT").c_str(), 0644), 0);
+    on_disk("FINE.DAT", "fine");
+    on_disk("KVT.LS1", "KEY.EXE\r\nSUB\\id_key\r\nPIPE.DAT\r\nFINE.DAT\r\n");
+
+    CopyReport report;
+    EXPECT_EQ(copy_disk("A:", 1, install_rows, 4, false, dirs_, ui_, report), 1);
+    const std::vector<std::string> refused = {"A:\\KEY.EXE", "A:\\SUB\\id_key", "A:\\PIPE.DAT"};
+    EXPECT_EQ(report.failed, refused);
+    EXPECT_EQ(ui_.texts(file_line), (std::vector<std::string>{error(refused[0]), error(refused[1]),
+                                                              error(refused[2]),
+                                                              copying("A:\\FINE.DAT")}));
+    EXPECT_EQ(ui_.count("message Disk 1: 3 Files Could Not Be Copied: A:\\KEY.EXE, "
+                        "A:\\SUB\\id_key, A:\\PIPE.DAT"),
+              1);
+    EXPECT_EQ(read_file(installed("VORTANE/FINE.DAT")), "fine");
+    EXPECT_FALSE(fs::exists(installed("VORTANE/KEY.EXE")));
+    EXPECT_FALSE(fs::exists(installed("VORTANE/SUB")));
+}
+
+TEST_F(Copy, CopiesGetOrdinaryModesWhateverTheDiskHas) {
+    const struct {
+        const char* name;
+        fs::perms on_disk;
+        unsigned copied;
+    } cases[] = {
+        {"DATA.DAT", fs::perms::owner_read | fs::perms::owner_write, 0644},
+        {"TOOL.EXE", fs::perms::owner_all, 0755},
+        {"RUN.BAT", fs::perms::all, 0755},
+        {"LIB.DLL", fs::perms::all, 0644},
+        {"KVT.INI", fs::perms::all, 0600},  // it holds the feed password
+    };
+    std::string list;
+    for (const auto& c : cases) {
+        on_disk(c.name, c.name);
+        fs::permissions(a_ / c.name, c.on_disk);
+        list += std::string(c.name) + "\r\n";
+        write_file(installed(std::string("WINDOWS/") + c.name), "old");  // replaced, mode and all
+        fs::permissions(installed(std::string("WINDOWS/") + c.name), fs::perms::all);
+    }
+    on_disk("WINDOWS.LS1", list);
+    const mode_t saved = ::umask(0);  // the modes are set, not left to the umask
+    EXPECT_EQ(copy(1, 5), 1);
+    ::umask(saved);
+    for (const auto& c : cases) {
+        struct stat st {};
+        ASSERT_EQ(::stat(installed(std::string("WINDOWS/") + c.name).c_str(), &st), 0) << c.name;
+        EXPECT_EQ(st.st_mode & 07777, c.copied) << c.name;
+    }
+}
+
+TEST_F(Copy, TemporariesOfAKilledRunGoAndThoseInUseStay) {
+    fs::create_directories(installed("VORTANE"));
+    const fs::path killed = installed("VORTANE/.kvt-staged.A.EXE.Ab12Cd");
+    const fs::path in_use = installed("VORTANE/.kvt-staged.B.EXE.Zz99Yy");
+    const fs::path not_ours = installed("VORTANE/.A.EXE.tmp-Ab12Cd");
+    for (const auto& p : {killed, in_use, not_ours}) write_file(p, "torn");
+    // A copy under way in another process holds a lock on its temporary.
+    const int holder = ::open(in_use.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    on_disk("KVT.LS1", "A.EXE\r\n");
+    on_disk("A.EXE", "a");
+
+    EXPECT_EQ(copy(1, 1), 1);
+    ::close(holder);
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_TRUE(fs::exists(in_use));
+    EXPECT_TRUE(fs::exists(not_ours));
+    EXPECT_EQ(read_file(installed("VORTANE/A.EXE")), "a");
+}
+
+// Where the host cannot copy between two files itself (another file system, a file that says
+// it is empty), the buffer carries the bytes, exactly.
+TEST_F(Copy, TheBufferCopiesWhatTheHostDoesNot) {
+    struct Case {
+        const char* what;
+        fs::path from_dir;
+        std::string name;
+        std::string bytes;
+    };
+    char shm[] = "/dev/shm/kvt-copy-XXXXXX";
+    ASSERT_NE(::mkdtemp(shm), nullptr);
+    write_file(fs::path(shm) / "BIG.DAT", pattern(3 * copy_buffer_size + 17));
+    std::ifstream self("/proc/self/cmdline", std::ios::binary);
+    const std::string cmdline((std::istreambuf_iterator<char>(self)), {});
+    const Case cases[] = {
+        {"another file system", shm, "BIG.DAT", pattern(3 * copy_buffer_size + 17)},
+        {"a file that says it is empty", "/proc/self", "cmdline", cmdline},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kvt::set_drive('B', c.from_dir);
+        kvt::OFSTRUCT of;
+        kvt::HFILE from = kvt::OpenFile(("B:\\" + c.name).c_str(), &of, kvt::OF_READ);
+        kvt::HFILE to = kvt::OpenFile("C:\\OUT.DAT", &of, kvt::OF_CREATE | kvt::OF_WRITE);
+        ASSERT_NE(from, kvt::HFILE_ERROR);
+        ASSERT_NE(to, kvt::HFILE_ERROR);
+        EXPECT_EQ(file_copy(from, to, ui_), FileCopyResult::copied);
+        kvt::_lclose(from);
+        kvt::_lclose(to);
+        EXPECT_EQ(read_file(c_ / "OUT.DAT"), c.bytes);
+    }
+    fs::remove_all(shm);
+}
+
+TEST(FailedFilesText, NamesAsManyAsFitAndCountTheRest) {
+    EXPECT_EQ(failed_files_text("Disk 2:", {"A:\\X.EXE"}),
+              "Disk 2: 1 File Could Not Be Copied: A:\\X.EXE");
+    std::vector<std::string> many;
+    for (int i = 0; i < 40; ++i) many.push_back("A:\\FILE" + std::to_string(i) + ".DAT");
+    const std::string text = failed_files_text("Update Not Complete -", many);
+    EXPECT_LE(text.size(), message_limit);
+    EXPECT_TRUE(text.starts_with("Update Not Complete - 40 Files Could Not Be Copied: "
+                                 "A:\\FILE0.DAT, A:\\FILE1.DAT"))
+        << text;
+    const std::size_t named = static_cast<std::size_t>(std::count(text.begin(), text.end(), ','));
+    EXPECT_TRUE(text.ends_with(" and " + std::to_string(40 - named - 1) + " more")) << text;
 }
 
 TEST_F(Copy, UpdateRowsLeaveTheSystemsRowAlone) {

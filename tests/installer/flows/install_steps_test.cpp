@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "flows/install_steps.h"
+#include "progman/dde_command.h"
 
 using namespace kvt::installer;
 
@@ -62,19 +63,39 @@ TEST(FeedLibrary, EachFeedHasItsLibraryAndTheRestTheSignalOne) {
 
 TEST(GroupCommands, ItemsDependOnFirstInstallationAndTheKeptIni) {
     const auto all = group_commands(group_items("D:\\VORTANE", true, false));
-    EXPECT_EQ(
-        all,
-        (std::vector<std::string>{
-            "[creategroup(Vortane)]", "[additem(D:\\VORTANE\\VORTANE.EXE,\"Vortane Charts\",,0)]",
-            "[additem(D:\\VORTANE\\PALVERT.EXE,\"Symbol Manager\",,0)]",
-            "[additem(D:\\VORTANE\\QNDSETUP.EXE,\"Setup\",,0)]",
-            "[additem(D:\\VORTANE\\ORBANEX.EXE,\"Data Manager\",,0)]",
-            "[additem(D:\\VORTANE\\TORVILD.EXE,\"CD Manager\",,0)]", "[ExitProgman(1)]"}));
+    EXPECT_EQ(all, (std::vector<std::string>{
+                       "[creategroup(\"Vortane\")]",
+                       "[additem(\"D:\\VORTANE\\VORTANE.EXE\",\"Vortane Charts\",,0)]",
+                       "[additem(\"D:\\VORTANE\\PALVERT.EXE\",\"Symbol Manager\",,0)]",
+                       "[additem(\"D:\\VORTANE\\QNDSETUP.EXE\",\"Setup\",,0)]",
+                       "[additem(\"D:\\VORTANE\\ORBANEX.EXE\",\"Data Manager\",,0)]",
+                       "[additem(\"D:\\VORTANE\\TORVILD.EXE\",\"CD Manager\",,0)]",
+                       "[ExitProgman(1)]"}));
     const auto kept = group_commands(group_items("D:\\VORTANE", false, true));
-    EXPECT_EQ(kept,
-              (std::vector<std::string>{"[creategroup(Vortane)]",
-                                        "[additem(D:\\VORTANE\\VORTANE.EXE,\"Vortane Charts\",,0)]",
-                                        "[ExitProgman(1)]"}));
+    EXPECT_EQ(kept, (std::vector<std::string>{
+                        "[creategroup(\"Vortane\")]",
+                        "[additem(\"D:\\VORTANE\\VORTANE.EXE\",\"Vortane Charts\",,0)]",
+                        "[ExitProgman(1)]"}));
+}
+
+// Program Manager reads back exactly the paths and titles sent, whatever the directory holds.
+TEST(GroupCommands, OddProductDirectoriesArriveWhole) {
+    for (const char* dir : {"D:\\A,B", "D:\\A)B", "D:\\MY DIR", "D:\\A(B", "D:\\[X]", "D:\\ LEAD"}) {
+        const auto items = group_items(dir, true, false);
+        const auto commands = group_commands(items);
+        ASSERT_EQ(commands.size(), items.size() + 2) << dir;
+        const auto group = kvt::progman::parse_execute(commands.front());
+        ASSERT_TRUE(group.ok) << commands.front() << ": " << group.error;
+        EXPECT_EQ(group.commands.at(0).args, std::vector<std::string>{"Vortane"});
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const auto parsed = kvt::progman::parse_execute(commands[i + 1]);
+            ASSERT_TRUE(parsed.ok) << commands[i + 1] << ": " << parsed.error;
+            ASSERT_EQ(parsed.commands.size(), 1u);
+            EXPECT_EQ(parsed.commands[0].args,
+                      (std::vector<std::string>{items[i].path, items[i].title, "", "0"}))
+                << commands[i + 1];
+        }
+    }
 }
 
 }  // namespace

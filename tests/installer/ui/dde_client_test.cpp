@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <kvt/kernel.h>
 
 #include <algorithm>
@@ -219,12 +221,23 @@ class DdeWithProgmanTest : public ::testing::Test {
         ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
         ::unsetenv("KVT_PROGMAN");
+        // The launcher the entry of a Windows program starts, found on PATH.
+        std::filesystem::create_directories(root / "bin");
+        std::ofstream(root / "bin" / "kvt-unsupported") << "#!/bin/sh\n";
+        std::filesystem::permissions(root / "bin" / "kvt-unsupported",
+                                     std::filesystem::perms::owner_all);
+        saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+        ::setenv("PATH", ((root / "bin").string() + ":" + saved_path).c_str(), 1);
         kvt::progman::register_progman();
         ASSERT_NE(ddeInit(1, 0), 0);
     }
-    void TearDown() override { std::filesystem::remove_all(root); }
+    void TearDown() override {
+        ::setenv("PATH", saved_path.c_str(), 1);
+        std::filesystem::remove_all(root);
+    }
     test::WindowSystemFixture ws;
     std::filesystem::path root;
+    std::string saved_path;
 };
 
 TEST_F(DdeWithProgmanTest, TheGroupIsMadeAndProgramManagerLeavesOnExit) {

@@ -96,6 +96,25 @@ TEST(DosPaths, LookupSeesChangesMadeInsideAndOutside) {
     EXPECT_EQ(*kvt::host_path("C:\\D\\SUB\\X.DAT"), c / "D" / "Sub" / "x.dat");
 }
 
+// Names in the current directory are looked up from where it was found, and afresh once it
+// is gone from there.
+TEST(DosPaths, TheCurrentDirectoryMovedOrRemadeBehindOurBack) {
+    TempMachine m;
+    auto c = m.map_drive('C', "c");
+    write_file(c / "Work" / "a.dat", "a");
+    ASSERT_EQ(kvt::DOSCHDIR("C:\\WORK"), 0);
+    EXPECT_EQ(*kvt::host_path("C:\\WORK\\A.DAT"), c / "Work" / "a.dat");
+    EXPECT_EQ(*kvt::host_path("A.DAT"), c / "Work" / "a.dat");
+
+    fs::rename(c / "Work", c / "Elsewhere");  // no C:\WORK any more
+    EXPECT_EQ(*kvt::host_path("C:\\WORK\\A.DAT"), c / "WORK" / "A.DAT");
+    kvt::OFSTRUCT of;
+    EXPECT_EQ(kvt::OpenFile("C:\\WORK\\A.DAT", &of, kvt::OF_EXIST), kvt::HFILE_ERROR);
+
+    write_file(c / "WORK" / "A.DAT", "again");  // made anew, in another spelling
+    EXPECT_EQ(*kvt::host_path("C:\\WORK\\a.dat"), c / "WORK" / "A.DAT");
+}
+
 TEST(DosPaths, DriveLinksUnderDosdevices) {
     TempMachine m;
     auto target = m.root() / "media";

@@ -128,8 +128,8 @@ TEST_F(Kvtprice, FailedFilesGiveStatusOneAndTheRunGoesOn) {
     write_file(root / "long.txt", std::string(20000, 'x'));
     write_file(root / "ok.txt", "1,2\r\n");
     auto o =
-        run("convert --format delimited --period day --field date=1 fp.txt long.txt missing.txt "
-            "ok.txt");
+        run("convert --format delimited --period day --lenient --field date=1 --field open=2 "
+            "fp.txt long.txt missing.txt ok.txt");
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(o.err.find("fp.txt: Floating Point Error; the chunk at byte 0 was lost"),
               std::string::npos)
@@ -170,7 +170,8 @@ TEST_F(Kvtprice, UsageErrorsGiveStatusTwo) {
     const char* cases[] = {
         "convert --format delimited --period day --bogus a.txt",
         "convert --format delimited --period day --field colour=1 a.txt",
-        "convert --format delimited --period day --field date=x a.txt",
+        "convert --format delimited --period day --field date=0 a.txt",
+        "convert --format delimited --period day --field date=1x a.txt",
         "convert --format delimited --period day --per 40000 a.txt",
         "convert --format delimited --period tick --per 5 --field date=1 a.txt",
         "convert --format fixed --period day --field date=1-6 a.txt",

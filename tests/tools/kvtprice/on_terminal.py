@@ -62,7 +62,8 @@ try:
     if "[####" not in shown or " MB/s " not in shown or " left" not in shown:
         fail("no progress bar with its rate and time left on the terminal: %r" % shown[-300:])
     # The bar is taken off its line before the result is written there, and at the end.
-    result = shown.index(os.path.join(work, "big.txt") + " -> ")  # where the result line starts
+    # The result line names the input by its absolute path.
+    result = shown.index(os.path.join(work, "big.txt") + " -> ")
     if not shown[:result].endswith("\x1b[K") and "[#" in shown[:result]:
         fail("the result line was written onto the bar: %r" % shown[result - 120:result + 40])
     if "Conversion Finished: 1 file converted, 0 kept, 0 failed; 300000 records" not in shown:

@@ -1,5 +1,5 @@
 mkdir -p "$work/expected"
-"$kvtprice" convert --format delimited --period day --out-dir "$work/expected" \
+"$kvtprice" convert --format delimited --period day --lenient --out-dir "$work/expected" \
   --field date=1 --field close=5 --field high=3 --field low=4 --field open=2 \
   "$data/BAD.TXT" >/dev/null 2>&1
 test $? -eq 1 || exit 1

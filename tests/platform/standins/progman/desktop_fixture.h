@@ -101,6 +101,10 @@ class TempDesktop {
         char pattern[] = "/tmp/kvt-progman-XXXXXX";
         root_ = ::mkdtemp(pattern);
         fs::create_directories(bin());
+        // Entries start programs by absolute path, so the programs they start must be there:
+        // our own and the launcher for Windows programs.
+        for (const char* program : {"kvt-unsupported", "orbanex", "kvtsetup"})
+            script(program, "exit 0\n");
     }
     ~TempDesktop() {
         std::error_code ec;

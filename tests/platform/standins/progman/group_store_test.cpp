@@ -1,11 +1,13 @@
 // The group store against the desktop's own tools: desktop-file-validate for every entry,
 // xmllint for the menus, and gio (GLib's desktop-entry launcher) to run each Exec line.
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include "desktop_fixture.h"
 #include "progman/atomic_file.h"
 #include "progman/desktop_text.h"
+#include "progman/progman_commands.h"
 
 namespace {
 
@@ -55,7 +57,8 @@ class GroupStoreTest : public ::testing::Test {
 TEST_F(GroupStoreTest, AGroupIsASubmenuListingItsEntries) {
     GroupStore store = desktop.store();
     ASSERT_TRUE(store.create_group("Vortane")) << store.last_error();
-    ASSERT_TRUE(store.add_item("Vortane", R"(D:\VORTANE\VORTANE.EXE)", "Vortane Charts"));
+    ASSERT_TRUE(store.add_item("Vortane", R"(D:\VORTANE\VORTANE.EXE)", "Vortane Charts"))
+        << store.last_error();
     ASSERT_TRUE(store.add_item("Vortane", R"(D:\VORTANE\ORBANEX.EXE)", "Data Manager"));
 
     EXPECT_EQ(desktop.files(), (std::vector<std::string>{
@@ -129,14 +132,35 @@ TEST_F(GroupStoreTest, EachExecLineStartsTheItemsProgram) {
     }
 }
 
-TEST_F(GroupStoreTest, OurProgramNotFoundIsNamedForPathAtLaunch) {
-    GroupStore store = desktop.store();
-    ASSERT_TRUE(store.add_item("G", R"(C:\KVTSETUP.EXE)", "Setup"));
-    ASSERT_TRUE(store.add_item("G", R"(C:\OTHER.EXE)", "Other"));
-    EXPECT_EQ(key_value(store.item_file("G", "Setup"), "Exec"), "kvtsetup");
+TEST_F(GroupStoreTest, EntriesStartProgramsByAbsolutePathOrAreNotMade) {
+    const std::string bin = desktop.bin().string();
+    // A relative directory on the search path is where the installer happened to start, not
+    // where the desktop will run the entry: it is never searched.
+    fs::path elsewhere = desktop.root() / "elsewhere";
+    fs::create_directories(elsewhere);
+    std::ofstream(elsewhere / "orbanex") << "#!/bin/sh\n";
+    fs::permissions(elsewhere / "orbanex", fs::perms::owner_all);
+    GroupStore store(desktop.paths(), ProgramFinder({".", "", desktop.bin()}));
+    const fs::path saved = fs::current_path();
+    fs::current_path(elsewhere);
+    EXPECT_TRUE(store.add_item("G", R"(D:\MY DIR\ORBANEX.EXE)", "Data Manager")) << store.last_error();
+    EXPECT_TRUE(store.add_item("G", R"(C:\A)B\KVTSETUP.EXE)", "Setup")) << store.last_error();
+    EXPECT_TRUE(store.add_item("G", R"(C:\A,B\OTHER.EXE)", "Other")) << store.last_error();
+    fs::current_path(saved);
+    EXPECT_EQ(key_value(store.item_file("G", "Data Manager"), "Exec"), bin + "/orbanex");
+    EXPECT_EQ(key_value(store.item_file("G", "Setup"), "Exec"), bin + "/kvtsetup");
     EXPECT_EQ(key_value(store.item_file("G", "Other"), "Exec"),
-              R"(kvt-unsupported "C:\\\\OTHER.EXE")");
+              bin + R"(/kvt-unsupported "C:\\\\A,B\\\\OTHER.EXE")");
     expect_all_valid(desktop);
+
+    // Not found at all: the item is refused, saying what is missing, and nothing is written.
+    for (const char* program : {"orbanex", "kvt-unsupported"}) {
+        fs::remove(desktop.bin() / program);
+        const std::string line = std::string(program) == "orbanex" ? R"(C:\ORBANEX.EXE)" : R"(C:\X.EXE)";
+        EXPECT_FALSE(store.add_item("G", line, "Missing")) << program;
+        EXPECT_NE(store.last_error().find(program), std::string::npos) << store.last_error();
+        EXPECT_FALSE(fs::exists(store.item_file("G", "Missing")));
+    }
 }
 
 TEST_F(GroupStoreTest, NamesFromDisksMakeValidEntriesInsideTheDesktop) {
@@ -186,9 +210,9 @@ TEST_F(GroupStoreTest, TheSameTitleReplacesAndGroupsStayApart) {
               "\n      kvt-vortane--charts.desktop\n    ");
     EXPECT_EQ(key_value(store.item_file("Vortane", "Charts"), "Name"), "CHARTS");
     EXPECT_EQ(key_value(store.item_file("Vortane", "Charts"), "Exec"),
-              R"(kvt-unsupported "C:\\\\C.EXE")");
+              desktop.bin().string() + R"(/kvt-unsupported "C:\\\\C.EXE")");
     EXPECT_EQ(key_value(store.item_file("Vor", "Charts"), "Exec"),
-              R"(kvt-unsupported "C:\\\\A.EXE")");
+              desktop.bin().string() + R"(/kvt-unsupported "C:\\\\A.EXE")");
 }
 
 TEST_F(GroupStoreTest, AnItemWithoutATitleTakesItsProgramsName) {
@@ -278,6 +302,42 @@ TEST(AtomicFile, ReplacesByRenamingANewFileIntoPlace) {
     int count = 0;
     for (const auto& e : fs::directory_iterator(file.parent_path())) count += e.exists();
     EXPECT_EQ(count, 1);  // no temporary file left
+}
+
+TEST(AtomicFile, TemporariesOfKilledWritersGoAtTheNextWrite) {
+    TempDesktop d;
+    const fs::path dir = d.root() / "menus";
+    fs::create_directories(dir);
+    const fs::path killed = dir / ".kvt-vortane.menu.Ab12Cd";  // a writer killed mid-write
+    const fs::path other_killed = dir / ".kvt-tools.menu.Xy34Zw";
+    const fs::path writing = dir / ".kvt-vortane.menu.Qq56Rr";  // a writer at work this moment
+    const fs::path not_ours = dir / ".other.menu.Ab12Cd";
+    for (const auto& p : {killed, other_killed, writing, not_ours}) std::ofstream(p) << "torn";
+    const int holder = ::open(writing.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+
+    ASSERT_TRUE(write_file_atomically(dir / "kvt-vortane.menu", "menu\n"));
+    ::close(holder);
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_FALSE(fs::exists(other_killed));
+    EXPECT_TRUE(fs::exists(writing));
+    EXPECT_TRUE(fs::exists(not_ours));
+    EXPECT_EQ(read_text(dir / "kvt-vortane.menu"), "menu\n");
+}
+
+// The menu is written after the entries it names, once the client is done.
+TEST(ProgmanMenu, WrittenLastOnceTheClientIsDone) {
+    TempDesktop d;
+    GroupStore store = d.store();
+    {
+        ProgmanCommands commands(store);
+        ASSERT_TRUE(commands.execute("[creategroup(\"G\")]").accepted);
+        ASSERT_TRUE(commands.execute("[additem(\"C:\\A,B\\X.EXE\",\"X\",,0)]").accepted);
+        EXPECT_TRUE(fs::exists(store.item_file("G", "X")));
+        EXPECT_FALSE(fs::exists(store.menu_file("G"))) << "the menu came before the client was done";
+        ASSERT_TRUE(commands.execute("[ExitProgman(1)]").accepted);
+        EXPECT_EQ(menu_query(store.menu_file("G"), "count(/Menu/Menu/Include/Filename)"), "1");
+    }
 }
 
 }  // namespace

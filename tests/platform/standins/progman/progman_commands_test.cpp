@@ -62,13 +62,14 @@ TEST_F(ProgmanCommandsTest, RefusalsStopAtTheFirstFailure) {
         // A syntax error anywhere refuses the execute before anything is done.
         {"[creategroup(A)][additem(X.EXE", {}},
         {"[creategroup(A)] [additem(X.EXE,\"X)]", {}},
-        // A command that fails ends the execute; what came before it stays done.
-        {"[creategroup(A)][bogus(1)][additem(X.EXE,\"X\")]", {menu, dir}},
+        // A command that fails ends the execute; what came before it stays done (the group's
+        // menu is written once the client is done).
+        {"[creategroup(A)][bogus(1)][additem(X.EXE,\"X\")]", {dir}},
         {"[additem(X.EXE,\"X\")]", {}},  // no group yet
         {"[creategroup()]", {}},
         {"[creategroup(A,B,C)]", {}},
-        {"[creategroup(A)][additem(,\"X\")]", {menu, dir}},
-        {"[creategroup(A)][additem(X.EXE,X,,0,1,2,C:\\,0,0,0,extra)]", {menu, dir}},
+        {"[creategroup(A)][additem(,\"X\")]", {dir}},
+        {"[creategroup(A)][additem(X.EXE,X,,0,1,2,C:\\,0,0,0,extra)]", {dir}},
         {"[ExitProgman(yes)]", {}},
         {"[ExitProgman(1,1)]", {}},
         // ExitProgman ends the execute without an error; what follows is not done.

@@ -42,6 +42,9 @@ class ProgmanServerTest : public ::testing::Test {
         ::setenv("XDG_CONFIG_HOME", desktop.config_home().c_str(), 1);
         ::setenv("XDG_DATA_HOME", desktop.data_home().c_str(), 1);
         ::unsetenv("KVT_PROGMAN");
+        // The server finds the programs its entries start on PATH.
+        saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+        ::setenv("PATH", (desktop.bin().string() + ":" + saved_path).c_str(), 1);
         start_window_system(backend);
         register_progman();
         WNDCLASS wc{};
@@ -73,6 +76,7 @@ class ProgmanServerTest : public ::testing::Test {
         ::unsetenv("XDG_CONFIG_HOME");
         ::unsetenv("XDG_DATA_HOME");
         ::unsetenv("KVT_PROGMAN");
+        ::setenv("PATH", saved_path.c_str(), 1);
     }
 
     // Broadcasts an initiate; returns the servers that answered.
@@ -124,6 +128,7 @@ class ProgmanServerTest : public ::testing::Test {
     }
 
     TempDesktop desktop;
+    std::string saved_path;
     QuietBackend backend;
     HWND client = 0;
     bool initiating = false;

@@ -1,10 +1,12 @@
 // What the user has told the program about the files to convert, and which files they are.
 #pragma once
 
+#include <kvt/conversion/delimited_options.h>
 #include <kvt/pricefile/record_layout.h>
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,9 @@ struct ConversionDefinition {
     std::uint16_t field_count = 0;  // asked for delimited files; nothing depends on it
     Positions positions{};
     char delimiter = ',';
+    // Delimited input read as people export it (delimited_reading.h); none for the family's
+    // rule, which the data manager keeps.
+    std::optional<DelimitedReading> reading;
     bool defined = false;
 
     SourceKind source_kind() const {

@@ -19,6 +19,7 @@
 #include <kvt/conversion/computrac.h>
 #include <kvt/conversion/conversion_definition.h>
 #include <kvt/conversion/delimited.h>
+#include <kvt/conversion/delimited_reading.h>
 #include <kvt/conversion/fixed_records.h>
 #include <kvt/conversion/global_block.h>
 #include <kvt/conversion/input_reader.h>
@@ -76,6 +77,11 @@ struct RunOperations {
     std::function<void(int number)> show_message;
     // Told when the run is done with a file, whatever became of it. May be left empty.
     std::function<void(const FileReport& report)> file_finished;
+    // Told of each field a definition with a DelimitedReading cannot read, at its byte offset in
+    // the file being converted (input_name()), and of a header line it skipped. May be left
+    // empty. A strict reading that meets such a field writes no price file for that input: it
+    // is reported stopped.
+    std::function<void(const InputProblem& problem)> input_problem;
     // Left empty, a Computrac item is read by the family's MASTER and name list. Given, it is
     // asked how to read each item (by the item's name in the selection) instead; nothing skips
     // the item without a message, so the operation tells why itself.
@@ -129,6 +135,7 @@ class ConversionRun {
     bool open_output();
     void skip_file(FileResult result, int message);
     bool convert_chunk();
+    bool begin_careful_file();
     bool read_chunk(std::size_t count, std::span<const char>& got);
     void start_parallel();
     bool convert_parallel_chunk();
@@ -159,6 +166,12 @@ class ConversionRun {
     std::size_t chunk_unit_ = 0;
     std::vector<FieldSpan> fields_;
     std::optional<DelimitedLayout> delimited_;
+    // Delimited input read as people export it: the reading, taken when the file is opened, and
+    // what it needs of the file's definition, known once its first chunk has been seen.
+    std::optional<DelimitedReading> reading_;
+    std::optional<CarefulFields> careful_;
+    bool input_refused_ = false;  // the input cannot be read by its reading: no price file
+    std::uint64_t faults_ = 0;    // fields of the file its reading could not read
     char delimiter_ = ',';
     bool starts_after_cr_ = false;
     int stop_message_ = 0;
