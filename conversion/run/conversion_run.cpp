@@ -255,18 +255,31 @@ bool ConversionRun::finish_opening(const std::string& output_name, std::size_t c
 void ConversionRun::start_parallel() {
     parallel_.reset();
     if (parallel_settings_.jobs <= 1) return;
-    // The careful reading of delimited text keeps to the stepped run.
-    if (source_ == SourceKind::delimited && reading_) return;
+    if (!careful_) input_start_ = _llseek(input_, 0, 1);  // where the reader starts
+    // A careful reading starts once its first chunk has shown where the records start, and
+    // only at the start of a line.
+    if (source_ == SourceKind::delimited && reading_ && (!careful_ || starts_after_cr_)) return;
     ParallelSource source;
     source.source = source_;
     source.kind = kind_;
     source.delimiter = delimiter_;
     source.layout = delimited_ ? &*delimited_ : nullptr;
+    if (careful_) {
+        source.careful = &*careful_;
+        source.report_problem = [this](const InputProblem& problem) {
+            FileProblems problems(operations_, 0, faults_);
+            problems.report(problem);
+        };
+    }
     source.record_length = chunk_unit_;
     // The reader takes the position it starts at as offset 0.
-    const long start = _llseek(input_, 0, 1);
-    if (start < 0) return;
-    source.data_start = static_cast<std::uint64_t>(start);
+    if (input_start_ < 0) return;
+    source.data_start = static_cast<std::uint64_t>(input_start_);
+    if (careful_) {
+        // The reader counts from where it starts; the records start after the header.
+        source.data_start += byte_offset_;
+        source.told_from = byte_offset_;
+    }
     source.fields = fields_;
     parallel_ = ParallelConversion::start(parallel_settings_, source, input_, buffers_, writer_);
 }
@@ -328,7 +341,11 @@ bool ConversionRun::convert_chunk() {
     std::span<const char> chunk;
     bool ended = false;
     if (source_ == SourceKind::delimited) {
-        if (reading_ && !careful_ && !begin_careful_file()) return true;
+        if (reading_ && !careful_) {
+            if (!begin_careful_file()) return true;
+            start_parallel();  // now that the header has given the field numbers
+            if (parallel_) return convert_parallel_chunk();
+        }
         reader_.seek(byte_offset_);
         if (!read_chunk(full, chunk)) return true;
         const char* data = chunk.data();

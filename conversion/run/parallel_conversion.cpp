@@ -71,6 +71,20 @@ class ByteWindow {
 
 bool is_line_end(char c) { return c == cr || c == lf; }
 
+// Problems of a conversion kept to be told later, at offsets from `base`.
+class HeldProblems final : public ProblemSink {
+  public:
+    HeldProblems(std::vector<InputProblem>& into, std::uint64_t base) : into_(into), base_(base) {}
+    void report(const InputProblem& problem) override {
+        into_.push_back(problem);
+        into_.back().offset += base_;
+    }
+
+  private:
+    std::vector<InputProblem>& into_;
+    std::uint64_t base_;
+};
+
 // Whether a line starts at `p` (0 < p < size): after an LF, or after a CR that no LF follows.
 bool line_starts_at(const ByteWindow& w, std::uint64_t p) {
     const char before = *w.at(p - 1);
@@ -107,7 +121,7 @@ class ParallelConversion::Engine {
     ~Engine();
 
     bool step();
-    std::uint64_t byte_offset() const { return position_; }
+    std::uint64_t byte_offset() const { return position_ + source_.told_from; }
     std::uint64_t chunk_offset() const { return chunk_offset_; }
     int stop_message() const { return stop_message_; }
 
@@ -135,6 +149,7 @@ class ParallelConversion::Engine {
         PriceFileWriter* records = nullptr;
         alignas(128) RecordBuffers buffers;
         std::vector<LostChunk> lost;
+        std::vector<InputProblem> problems;  // careful reading, offsets from the data's start
     };
 
     void work();
@@ -159,6 +174,24 @@ class ParallelConversion::Engine {
     bool step_delimited();
     void walk_chain(const Segment& segment);
     void append(std::span<const char> bytes) { output_.append_block(bytes.data(), bytes.size()); }
+    DelimitedChunkResult convert_text(std::span<const char> text, bool after_cr, bool last,
+                                      RecordBuffers& buffers, PriceFileWriter& records,
+                                      std::vector<InputProblem>& problems, std::uint64_t at) const {
+        if (!source_.careful)
+            return convert_delimited_chunk(text, after_cr, last, source_.delimiter,
+                                           *source_.layout, source_.kind, buffers, records);
+        HeldProblems held(problems, at);
+        return convert_delimited_chunk_carefully(text, after_cr, last, source_.delimiter,
+                                                 *source_.layout, *source_.careful, source_.kind,
+                                                 buffers, records, held);
+    }
+    void tell(std::vector<InputProblem>& problems) {
+        for (InputProblem& p : problems) {
+            p.offset += source_.told_from;
+            if (source_.report_problem) source_.report_problem(p);
+        }
+        problems.clear();
+    }
 
     const ParallelSource source_;
     const HFILE input_;
@@ -191,6 +224,7 @@ class ParallelConversion::Engine {
     std::size_t lost_index_ = 0;
     bool carried_ = false;
     ByteWindow chunk_;
+    std::vector<InputProblem> chunk_problems_;
     PriceFileWriter chunk_records_{(delimited_chunk_size + 1) * largest_record_size};
 };
 
@@ -293,6 +327,7 @@ void ParallelConversion::Engine::convert(Segment& segment) {
     segment.needs_steps = false;
     segment.read_failed = false;
     segment.lost.clear();
+    segment.problems.clear();
     segment.records->start(HFILE_ERROR);
     fresh_buffers(segment.buffers);
     if (source_.source == SourceKind::delimited) {
@@ -347,20 +382,26 @@ void ParallelConversion::Engine::convert_delimited(Segment& segment) {
     }
     const char* data = w.at(segment.start);
     const std::size_t length = static_cast<std::size_t>(segment.end - segment.start);
-    if (forced_start || forced_end || has_long_line(data, 0, length)) {
+    if (forced_start || forced_end || has_long_line(data, 0, length) ||
+        (source_.careful && std::memchr(data, '"', length))) {
         segment.needs_steps = true;
         return;
     }
     try {
-        convert_delimited_chunk({data, length}, false, segment.end == size_,
-                                source_.delimiter, *source_.layout, source_.kind, segment.buffers,
-                                *segment.records);
+        convert_text({data, length}, false, segment.end == size_, segment.buffers,
+                     *segment.records, segment.problems, segment.start);
     } catch (const FloatingPointError&) {
         segment.needs_steps = true;
         return;
     }
     if (segment.records->bytes_appended() != segment.records->pending().size())
         segment.needs_steps = true;  // more records than the block holds
+    // The strict reading checks each record's date, which the first records of a segment may
+    // not have been given yet.
+    if (source_.careful && source_.careful->strict && source_.careful->date_number != 0 &&
+        !segment.records->pending().empty() &&
+        is_not_given(reinterpret_cast<const unsigned char*>(segment.records->pending().data())))
+        segment.needs_steps = true;
 }
 
 void ParallelConversion::Engine::convert_records(Segment& segment) {
@@ -487,22 +528,31 @@ bool ParallelConversion::Engine::step_delimited() {
         chunk_records_.start(HFILE_ERROR);
         DelimitedChunkResult result;
         try {
-            result = convert_delimited_chunk(
-                {chunk_.at(position_), static_cast<std::size_t>(split - position_)}, after_cr,
-                last && split == end, source_.delimiter, *source_.layout, source_.kind, buffers_,
-                chunk_records_);
+            result = convert_text({chunk_.at(position_), static_cast<std::size_t>(split - position_)},
+                                  after_cr, last && split == end, buffers_, chunk_records_,
+                                  chunk_problems_, position_);
         } catch (const FloatingPointError&) {
             append(chunk_records_.pending());
-            chunk_offset_ = chunk_start_;
+            tell(chunk_problems_);
+            chunk_offset_ = chunk_start_ + source_.told_from;
             position_ = chunk_start_ = end;  // the rest of the chunk is lost
             throw;
         }
         append(chunk_records_.pending());
+        tell(chunk_problems_);
         if (split < end) {
-            position_ = split;
+            if (result.consumed == split - position_) {
+                position_ = split;
+            } else {
+                // A line (a quoted field) runs on past the segment's start: the chunk goes on
+                // from that line as one piece, and the segment is passed.
+                position_ += result.consumed;
+                release(next_);
+                ++next_;
+            }
             continue;
         }
-        chunk_offset_ = chunk_start_;
+        chunk_offset_ = chunk_start_ + source_.told_from;
         if (last) {
             position_ = end;
             return true;
@@ -531,6 +581,7 @@ bool ParallelConversion::Engine::commit_delimited() {
         }
         give_carried_values(segment);
         walk_chain(segment);
+        tell(segment.problems);
         carried_ = true;
     }
     const auto records = segment.records->pending();

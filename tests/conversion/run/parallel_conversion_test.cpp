@@ -25,6 +25,7 @@ struct Outcome {
     std::vector<std::uint64_t> lost_chunks;
     std::vector<std::string> reports;  // result, message and bytes of each file
     std::string buffers;               // what the run leaves for the next file
+    std::vector<std::string> problems;  // careful reading: kind, offset, field and text
 
     bool operator==(const Outcome&) const = default;
 };
@@ -49,6 +50,10 @@ Outcome convert(const Case& c, conv::ParallelSettings settings) {
                             std::to_string(r.message) + " " + std::to_string(r.bytes_written));
     }
     o.messages = h.messages;
+    for (const auto& p : h.problems)
+        o.problems.push_back(std::to_string(static_cast<int>(p.kind)) + " " +
+                             std::to_string(p.offset) + " " + std::to_string(p.field_number) +
+                             " " + p.text);
     o.lost_chunks = h.lost_chunk_offsets;
     for (auto kind : {conv::PeriodKind::daily, conv::PeriodKind::minute, conv::PeriodKind::tick}) {
         auto bytes = h.buffers.record(kind);
@@ -133,6 +138,31 @@ std::vector<Case> cases() {
     all.push_back(delimited_case("small, long line", {awkward_lines(100, 7, 0) + line_of(12000) +
                                                       awkward_lines(100, 8, 30)},
                                  "tiny"));
+    // The careful reading kvtprice uses: a header, blank lines, quotes, problems by offset.
+    auto careful = [](std::string name, std::string text, bool strict, std::string sizes) {
+        return Case{name,
+                    [text, strict](RunHarness& h) {
+                        auto names = daily(h, {text});
+                        conv::DelimitedReading reading;
+                        reading.strict = strict;
+                        h.definition.reading = reading;
+                        return names;
+                    },
+                    sizes};
+    };
+    // Quoted fields that hold line ends, so that segment boundaries fall inside them.
+    std::string quoted;
+    for (int i = 0; i < 300; ++i)
+        quoted += awkward_lines(8, 12 + static_cast<unsigned>(i), 0) +
+                  (i % 2 ? "\"1\r\n2\n3\",3,4\r\n" : "\r\n\r\n\"x\"\"y\",5\r\n");
+    all.push_back(careful("careful, header, quotes, blank lines",
+                          "Date,Open,High,Low,Close,Vol\r\n" + quoted + "\x1a", false, "small"));
+    all.push_back(careful("careful and strict, faults told", awkward_lines(3000, 13, 200), true,
+                          "small"));
+    all.push_back(careful("careful and lenient, lost chunks", awkward_lines(3000, 14, 200), false,
+                          "small"));
+    all.push_back(careful("careful, small", "Date,Open\r\n" + awkward_lines(300, 15, 0) + "1,2",
+                          false, "tiny"));
     all.push_back({"tick values beyond 32 bits", [](RunHarness& h) {
                        h.define_delimited(conv::PeriodKind::tick, {{0, 1}, {1, 2}, {2, 3}, {3, 2}});
                        std::string text;

@@ -188,6 +188,7 @@ class ConversionRun {
     PriceFileWriter writer_;
     ParallelSettings parallel_settings_;
     std::unique_ptr<ParallelConversion> parallel_;
+    long input_start_ = -1;
 };
 
 }  // namespace kvt::conversion

@@ -23,6 +23,7 @@
 
 #include <kvt/conversion/conversion_definition.h>
 #include <kvt/conversion/delimited.h>
+#include <kvt/conversion/delimited_reading.h>
 #include <kvt/conversion/fixed_records.h>
 #include <kvt/kernel.h>
 #include <kvt/pricefile/price_file_writer.h>
@@ -30,6 +31,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -51,9 +53,16 @@ unsigned default_jobs();
 struct ParallelSource {
     SourceKind source = SourceKind::none;
     PeriodKind kind = PeriodKind::none;
-    // Delimited input.
+    // Delimited input; with `careful`, read by convert_delimited_chunk_carefully, whose
+    // problems go to `report_problem` in file order (a segment holding a quote character, which
+    // may hide line ends, is stepped).
     char delimiter = ',';
     const DelimitedLayout* layout = nullptr;
+    const CarefulFields* careful = nullptr;
+    std::function<void(const InputProblem&)> report_problem;
+    // Added to the offsets the conversion tells (chunks lost, problems): where the run counts
+    // from when it starts past the data's start itself (a header line).
+    std::uint64_t told_from = 0;
     // Where the data starts in the input file (a Computrac header is passed over).
     std::uint64_t data_start = 0;
     // Fixed records and Computrac.
