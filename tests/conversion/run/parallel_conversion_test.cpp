@@ -157,6 +157,9 @@ std::vector<Case> cases() {
                   (i % 2 ? "\"1\r\n2\n3\",3,4\r\n" : "\r\n\r\n\"x\"\"y\",5\r\n");
     all.push_back(careful("careful, header, quotes, blank lines",
                           "Date,Open,High,Low,Close,Vol\r\n" + quoted + "\x1a", false, "small"));
+    const std::string plain = awkward_lines(1500, 16, 0);
+    all.push_back(careful("careful, a quote never closed",
+                          plain + "5,\"6\r\n" + plain + "\"7\r\n" + plain, false, "small"));
     all.push_back(careful("careful and strict, faults told", awkward_lines(3000, 13, 200), true,
                           "small"));
     all.push_back(careful("careful and lenient, lost chunks", awkward_lines(3000, 14, 200), false,
