@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "scripted_backend.h"
-#include "winsupport/frame.h"
+#include <kvt/winsupport/frame.h>
 
 using kvt::winsupport::Frame;
 

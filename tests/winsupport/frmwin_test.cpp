@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "scripted_backend.h"
-#include "winsupport/frmwin.h"
+#include <kvt/winsupport/frmwin.h>
 
 using kvt::winsupport::Frmwin;
 using kvt::winsupport::FrmwinProgram;

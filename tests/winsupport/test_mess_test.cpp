@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "scripted_backend.h"
-#include "winsupport/test_mess.h"
+#include <kvt/winsupport/test_mess.h>
 
 using kvt::winsupport::TestMess;
 

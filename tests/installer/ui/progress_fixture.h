@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../../winsupport/scripted_backend.h"
-#include "ui/progress.h"
+#include <kvt/installer_ui/progress.h>
 
 namespace kvt::test {
 
