@@ -16,6 +16,7 @@
 #pragma once
 
 #include <kvt/kernel.h>
+#include <kvt/replacement_file.h>
 
 #include <filesystem>
 #include <optional>
@@ -65,7 +66,7 @@ class StagedFile {
   private:
     HFILE handle_ = HFILE_ERROR;
     StagedFileError error_ = StagedFileError::none;
-    std::filesystem::path temporary_;
+    host::ReplacementFile temporary_;
     std::filesystem::path final_;
 };
 
