@@ -35,7 +35,10 @@ enum class Copied { yes, failed, no_memory };
 // `permissions`. The copy takes the place of what stood there only when it is whole.
 Copied copy_one(HFILE from, const std::string& from_path, const std::string& to_path,
                 unsigned permissions, DiskUi& ui) {
-    StagedFile to(to_path, permissions);
+    // A private file (KVT.INI) that the user keeps elsewhere by a link stays a link.
+    StagedFile to(to_path, permissions,
+                  permissions == 0600 ? StagedFile::LinkAtName::write_through
+                                      : StagedFile::LinkAtName::replace);
     ui.set_text(file_line, copying_file_text(from_path));
     if (!to.is_open())
         return Copied::failed;  // a read-only or missing directory, a name held by a directory

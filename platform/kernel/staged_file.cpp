@@ -1,6 +1,7 @@
 // Staged files: a temporary beside the final name, locked while it is written, renamed into place
 // (kvt/replacement_file.h); this file adds the DOS names, the handle and the kernel's listings.
 #include "machine_state.h"
+#include "profile_store.h"
 
 #include <kvt/staged_file.h>
 
@@ -10,7 +11,8 @@ namespace fs = std::filesystem;
 
 namespace kvt {
 
-StagedFile::StagedFile(std::string_view final_name, std::optional<unsigned> permissions) {
+StagedFile::StagedFile(std::string_view final_name, std::optional<unsigned> permissions,
+                       LinkAtName link) {
     auto full = full_dos_path(final_name);
     auto resolved = full && !full->components.empty() ? detail::resolve_host(*full) : std::nullopt;
     if (!resolved || !resolved->parent_found) {
@@ -25,7 +27,8 @@ StagedFile::StagedFile(std::string_view final_name, std::optional<unsigned> perm
             return;
         }
     }
-    final_ = resolved->host;
+    final_ = link == LinkAtName::write_through ? detail::profile_target(resolved->host)
+                                               : resolved->host;
     // 0666 less the umask: the mode the file would have had if it had been created directly.
     temporary_ = host::ReplacementFile(
         final_.parent_path(),

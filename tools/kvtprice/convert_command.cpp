@@ -353,6 +353,7 @@ void ConvertJob::run_batch(const std::vector<Input>& batch, std::size_t first) {
         done_bytes_ += report.index < sizes.size() ? sizes[report.index] : 0;
     };
     conv::ConversionRun run(definition, selection, buffers_, operations);
+    run.set_parallel({options_.jobs.value_or(conv::default_jobs())});
     run_ = &run;
     run.start_run();
     while (run.is_running() && !kvt::interrupt_signal()) {
