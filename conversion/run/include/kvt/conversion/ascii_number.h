@@ -93,7 +93,7 @@ constexpr bool several_marked(std::uint64_t marks) {
 
 // The index of the first marked lane; `marks` must not be 0.
 constexpr unsigned first_marked_lane(std::uint64_t marks) {
-    return static_cast<unsigned>(std::countr_zero(marks)) >> 3;
+    return static_cast<unsigned>(__builtin_ctzll(marks)) >> 3;
 }
 
 // All the bits of the first `n` lanes (0 to 8).
