@@ -246,34 +246,10 @@ COLORREF SetBkColor(HDC dc, COLORREF color) {
     if (!s) return 0;
     return std::exchange(s->bk, color & 0x00FFFFFF);
 }
-COLORREF GetBkColor(HDC dc) {
-    auto* s = find(dc);
-    return s ? s->bk : 0;
-}
 COLORREF SetTextColor(HDC dc, COLORREF color) {
     auto* s = find(dc);
     if (!s) return 0;
     return std::exchange(s->text, color & 0x00FFFFFF);
-}
-COLORREF GetTextColor(HDC dc) {
-    auto* s = find(dc);
-    return s ? s->text : 0;
-}
-int SetBkMode(HDC dc, int mode) {
-    auto* s = find(dc);
-    if (!s) return 0;
-    return std::exchange(s->bk_mode, mode == TRANSPARENT ? TRANSPARENT : OPAQUE);
-}
-int GetBkMode(HDC dc) {
-    auto* s = find(dc);
-    return s ? s->bk_mode : 0;
-}
-
-HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
-    auto* s = find(dc);
-    if (!s || !object) return 0;
-    bool is_brush = brush_color(object) || object == GetStockObject(NULL_BRUSH);
-    return std::exchange(is_brush ? s->brush : s->font, object);
 }
 
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {

@@ -518,11 +518,6 @@ BOOL UnhookWindowsHookEx(HHOOK hook) {
                : FALSE;
 }
 
-// Every hook is called in turn, so there is no further hook for a hook to pass a message to.
-LRESULT CallNextHookEx(HHOOK, int, WPARAM, LPARAM) {
-    return 0;
-}
-
 int GetKeyState(int vk) {
     auto& s = sys();
     bool down = (vk == VK_SHIFT && (s.key_mods & mod_shift)) ||

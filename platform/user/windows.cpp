@@ -162,14 +162,6 @@ ATOM RegisterClass(const WNDCLASS* wc) {
     return static_cast<ATOM>(0xC000 + (classes.size() & 0x3FFF));
 }
 
-BOOL UnregisterClass(const char* class_name, HINSTANCE) {
-    if (!class_name) return FALSE;
-    auto key = upper(class_name);
-    for (auto& [h, w] : sys().windows)
-        if (w->cls && upper(w->cls->name) == key) return FALSE;
-    return sys().classes.erase(key) ? TRUE : FALSE;
-}
-
 int GetClassName(HWND hwnd, char* buffer, int size) {
     if (!buffer || size <= 0) return 0;
     auto name = class_name_of(hwnd);
@@ -348,10 +340,6 @@ BOOL IsChild(HWND parent, HWND hwnd) {
     return hwnd != parent && is_descendant(parent, hwnd) ? TRUE : FALSE;
 }
 
-LRESULT CallWindowProc(const WNDPROC& proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return proc ? proc(hwnd, msg, wParam, lParam) : 0;
-}
-
 // ---- Window words --------------------------------------------------------------------------
 
 namespace {
@@ -400,23 +388,6 @@ LONG GetWindowLong(HWND hwnd, int offset) {
                              (static_cast<DWORD>(GetWindowWord(hwnd, offset + 2)) << 16));
 }
 
-LONG SetWindowLong(HWND hwnd, int offset, LONG value) {
-    Window* w = find(hwnd);
-    if (!w) return 0;
-    LONG old = GetWindowLong(hwnd, offset);
-    if (offset == GWL_STYLE) {
-        DWORD visible = w->style & WS_VISIBLE;
-        w->style = (static_cast<DWORD>(value) & ~WS_VISIBLE) | visible;
-        invalidate_all(hwnd);
-    } else if (offset == GWL_EXSTYLE) {
-        w->ex_style = static_cast<DWORD>(value);
-    } else if (extra_fits(w->extra, offset, 4)) {
-        SetWindowWord(hwnd, offset, static_cast<WORD>(static_cast<DWORD>(value) & 0xFFFF));
-        SetWindowWord(hwnd, offset + 2, static_cast<WORD>(static_cast<DWORD>(value) >> 16));
-    }
-    return old;
-}
-
 WORD GetClassWord(HWND hwnd, int offset) {
     Window* w = find(hwnd);
     if (!w || !w->cls) return 0;
@@ -441,34 +412,6 @@ WORD GetClassWord(HWND hwnd, int offset) {
             auto o = static_cast<std::size_t>(offset);
             return static_cast<WORD>(c.extra[o] | (c.extra[o + 1] << 8));
     }
-}
-
-WORD SetClassWord(HWND hwnd, int offset, WORD value) {
-    Window* w = find(hwnd);
-    if (!w || !w->cls) return 0;
-    WORD old = GetClassWord(hwnd, offset);
-    auto& c = *w->cls;
-    switch (offset) {
-        case GCW_HCURSOR:
-            c.cursor = value;
-            break;
-        case GCW_HICON:
-            c.icon = value;
-            break;
-        case GCW_HBRBACKGROUND:
-            c.background = value;
-            break;
-        case GCW_STYLE:
-            c.style = value;
-            break;
-        default:
-            if (extra_fits(c.extra, offset, 2)) {
-                auto o = static_cast<std::size_t>(offset);
-                c.extra[o] = static_cast<BYTE>(value & 0xFF);
-                c.extra[o + 1] = static_cast<BYTE>(value >> 8);
-            }
-    }
-    return old;
 }
 
 // ---- Text ----------------------------------------------------------------------------------
@@ -589,10 +532,6 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     return TRUE;
 }
 
-BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
-    return SetWindowPos(hwnd, 0, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 void GetClientRect(HWND hwnd, RECT* rect) {
     if (!rect) return;
     Window* w = find(hwnd);
@@ -638,38 +577,6 @@ HWND GetParent(HWND hwnd) {
     return w->parent ? w->parent : w->owner;
 }
 
-HWND GetWindow(HWND hwnd, UINT relation) {
-    Window* w = find(hwnd);
-    if (!w) return 0;
-    if (relation == GW_OWNER) return w->owner;
-    if (relation == GW_CHILD) return w->children.empty() ? 0 : w->children.front();
-    auto& list = w->parent ? must(w->parent).children : sys().top_levels;
-    auto it = std::find(list.begin(), list.end(), hwnd);
-    if (it == list.end()) return 0;
-    switch (relation) {
-        case GW_HWNDFIRST:
-            return list.front();
-        case GW_HWNDLAST:
-            return list.back();
-        case GW_HWNDNEXT:
-            return it + 1 == list.end() ? 0 : *(it + 1);
-        case GW_HWNDPREV:
-            return it == list.begin() ? 0 : *(it - 1);
-        default:
-            return 0;
-    }
-}
-
-HWND GetDesktopWindow() {
-    return 0;
-}
-
-HWND WindowFromPoint(POINT p) {
-    ensure_layout();
-    if (p.x < 0 || p.y < 0) return 0;
-    return cell_owner(p.x / pixels_per_cell_x, p.y / pixels_per_cell_y);
-}
-
 int GetDlgCtrlID(HWND hwnd) {
     Window* w = find(hwnd);
     return w ? w->id : 0;
@@ -712,10 +619,6 @@ HWND SetActiveWindow(HWND hwnd) {
     invalidate_nonclient(top);
     SendMessage(top, WM_ACTIVATE, WA_ACTIVE, MAKELONG(old, 0));
     return old;
-}
-
-HWND GetActiveWindow() {
-    return sys().active;
 }
 
 HWND SetFocus(HWND hwnd) {
