@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "scripted_backend.h"
+#include "support/fake_backend.h"
 #include "winsupport/frame.h"
 
 using kvt::winsupport::Frame;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../../winsupport/scripted_backend.h"
+#include "support/fake_backend.h"
 #include "ui/dde_client.h"
 
 using namespace kvt;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../../winsupport/scripted_backend.h"
+#include "support/fake_backend.h"
 #include "ui/progress.h"
 
 namespace kvt::test {
