@@ -509,9 +509,6 @@ constexpr UINT ETO_GRAYED = 0x0001;
 constexpr UINT ETO_OPAQUE = 0x0002;
 constexpr UINT ETO_CLIPPED = 0x0004;
 
-constexpr int TRANSPARENT = 1;
-constexpr int OPAQUE = 2;
-
 constexpr UINT DT_TOP = 0x0000;
 constexpr UINT DT_LEFT = 0x0000;
 constexpr UINT DT_CENTER = 0x0001;
