@@ -381,13 +381,6 @@ constexpr HWND HWND_TOP = 0;
 constexpr HWND HWND_BOTTOM = 1;
 constexpr HWND HWND_BROADCAST = 0xFFFF;
 
-constexpr UINT GW_HWNDFIRST = 0;
-constexpr UINT GW_HWNDLAST = 1;
-constexpr UINT GW_HWNDNEXT = 2;
-constexpr UINT GW_HWNDPREV = 3;
-constexpr UINT GW_OWNER = 4;
-constexpr UINT GW_CHILD = 5;
-
 // Window and class words (negative offsets)
 constexpr int GWL_WNDPROC = -4;
 constexpr int GWW_HINSTANCE = -6;
