@@ -73,8 +73,9 @@ ExtractionResult extract_date_range(const FileSelection& selection, std::string_
     OFSTRUCT of;
     const HFILE input = OpenFile(input_path.c_str(), &of, OF_READ);
     if (input == HFILE_ERROR) {
-        // As before, a missing input leaves an empty output.
-        output.commit();
+        // A missing input leaves an empty output, as it always has, but never in place of a
+        // price file that was there: that one stays as it was.
+        if (!dos_file_exists(output_path)) output.commit();
         return finish(message::cannot_find_file);
     }
 

@@ -100,6 +100,11 @@ TEST_F(Extraction, RefusesToWriteOverItsInput) {
 TEST_F(Extraction, FailuresAreReported) {
     EXPECT_EQ(extract({"MISSING_.D01"}, "0", "1").message, message::cannot_find_file);
     EXPECT_TRUE(h.exists("OUT_____.D01")) << "the output is made before the input is looked for";
+    const std::string earlier = daily({940101});
+    h.write("OLD_____.D01", earlier);
+    EXPECT_EQ(extract({"MISSING_.D01"}, "0", "1", "OLD_____.D01").message,
+              message::cannot_find_file);
+    EXPECT_EQ(h.read("OLD_____.D01"), earlier) << "a missing input does not empty a price file";
     EXPECT_EQ(extract({"PRICES.CSV"}, "0", "1", "NEW_____.D01").message,
               message::unknown_price_file_kind);
     EXPECT_FALSE(h.exists("NEW_____.D01"));
