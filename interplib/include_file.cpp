@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "kvtlib1.h"
-#include "text_mode_reader.h"
+#include <kvt/interplib/text_mode_reader.h>
 
 namespace {
 

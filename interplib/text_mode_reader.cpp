@@ -1,4 +1,4 @@
-#include "text_mode_reader.h"
+#include <kvt/interplib/text_mode_reader.h>
 
 namespace kvt::interplib {
 

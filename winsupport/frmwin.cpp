@@ -1,8 +1,8 @@
-#include "winsupport/frmwin.h"
+#include <kvt/winsupport/frmwin.h>
 
 #include <kvt/kernel.h>
 
-#include "winsupport/object_table.h"
+#include "object_table.h"
 
 namespace kvt::winsupport {
 

@@ -1,4 +1,4 @@
-#include "winsupport/help_hook.h"
+#include <kvt/winsupport/help_hook.h>
 
 namespace kvt::winsupport {
 

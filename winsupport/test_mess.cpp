@@ -1,4 +1,4 @@
-#include "winsupport/test_mess.h"
+#include <kvt/winsupport/test_mess.h>
 
 namespace kvt::winsupport {
 

@@ -12,8 +12,8 @@
 // already holds every file (and `cp -r` over a copy that holds them), the old files put in
 // place outside the timing. Prints the median and best times and the ratio of the medians
 // (the goals: at most 1.3 for the update, 1.5 for a copy into empty directories).
-#include "disks/disk_copy.h"
-#include "disks/disk_set.h"
+#include <kvt/installer_disks/disk_copy.h>
+#include <kvt/installer_disks/disk_set.h>
 
 #include <kvt/kernel.h>
 

@@ -14,9 +14,9 @@
 #include <memory>
 #include <string>
 
-#include "winsupport/frmwin.h"
-#include "winsupport/help_hook.h"
-#include "winsupport/test_mess.h"
+#include <kvt/winsupport/frmwin.h>
+#include <kvt/winsupport/help_hook.h>
+#include <kvt/winsupport/test_mess.h>
 
 namespace kvt::conversion_ui {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "disks/disk_copy.h"
-#include "disks/list_file.h"
+#include <kvt/installer_disks/disk_copy.h>
+#include <kvt/installer_disks/list_file.h>
 
 using kvt::installer::list_name_limit;
 using kvt::installer::ListName;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "text_mode_reader.h"
+#include <kvt/interplib/text_mode_reader.h>
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Terminal input is outside input. Any bytes, split into reads anyhow, must decode without
 // fault and to the same events as when they come in one read.
-#include "key_decoder.h"
+#include <kvt/terminal/key_decoder.h>
 
 #include <cstddef>
 #include <cstdint>

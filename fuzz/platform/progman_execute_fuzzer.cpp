@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "progman/dde_command.h"
-#include "progman/desktop_file_names.h"
-#include "progman/desktop_text.h"
+#include <kvt/progman/dde_command.h>
+#include <kvt/progman/desktop_file_names.h>
+#include <kvt/progman/desktop_text.h>
 
 using namespace kvt::progman;
 

@@ -2,9 +2,9 @@
 #include <kvt/app.h>
 #include <kvt/program_options.h>
 
-#include "app/setup_app.h"
-#include "progman/progman_server.h"
-#include "ui/setup_resources.h"
+#include "setup_app.h"
+#include <kvt/progman/progman_server.h>
+#include <kvt/installer_ui/setup_resources.h>
 
 int main(int argc, char** argv) {
     const kvt::ProgramHelp help{

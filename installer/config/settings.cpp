@@ -1,4 +1,4 @@
-#include "config/settings.h"
+#include <kvt/installer_config/settings.h>
 
 #include <kvt/kernel.h>
 

@@ -1,7 +1,7 @@
 // The four writers of KVT.INI and the "Save and Exit" order.
 #include <kvt/kernel.h>
 
-#include "config/settings.h"
+#include <kvt/installer_config/settings.h>
 
 namespace kvt::installer {
 

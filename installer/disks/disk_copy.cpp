@@ -1,6 +1,6 @@
-#include "disks/disk_copy.h"
+#include <kvt/installer_disks/disk_copy.h>
 
-#include "disks/disk_set.h"
+#include <kvt/installer_disks/disk_set.h>
 
 #include <kvt/kernel.h>
 #include <kvt/staged_file.h>

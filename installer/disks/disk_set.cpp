@@ -1,6 +1,6 @@
-#include "disks/disk_set.h"
+#include <kvt/installer_disks/disk_set.h>
 
-#include "config/settings.h"
+#include <kvt/installer_config/settings.h>
 
 #include <kvt/kernel.h>
 

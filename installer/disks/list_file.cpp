@@ -1,4 +1,4 @@
-#include "disks/list_file.h"
+#include <kvt/installer_disks/list_file.h>
 
 #include <kvt/kernel.h>
 

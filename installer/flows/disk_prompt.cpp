@@ -1,10 +1,10 @@
-#include "flows/disk_prompt.h"
+#include "disk_prompt.h"
 
 #include <kvt/wsprintf.h>
 
-#include "disks/disk_set.h"
-#include "ui/dialogs.h"
-#include "ui/setup_state.h"
+#include <kvt/installer_disks/disk_set.h>
+#include <kvt/installer_ui/dialogs.h>
+#include <kvt/installer_ui/setup_state.h>
 
 namespace kvt::installer {
 

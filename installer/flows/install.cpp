@@ -4,17 +4,17 @@
 #include <kvt/staged_file.h>
 #include <kvt/wsprintf.h>
 
-#include "disks/disk_copy.h"
-#include "disks/disk_set.h"
-#include "flows/disk_prompt.h"
-#include "flows/flows.h"
-#include "flows/install_steps.h"
-#include "flows/settings_questions.h"
-#include "ui/dialogs.h"
-#include "ui/progress.h"
-#include "ui/progress_disk_ui.h"
-#include "ui/setup_resources.h"
-#include "ui/setup_state.h"
+#include <kvt/installer_disks/disk_copy.h>
+#include <kvt/installer_disks/disk_set.h>
+#include "disk_prompt.h"
+#include <kvt/installer_flows/flows.h>
+#include <kvt/installer_flows/install_steps.h>
+#include "settings_questions.h"
+#include <kvt/installer_ui/dialogs.h>
+#include <kvt/installer_ui/progress.h>
+#include <kvt/installer_ui/progress_disk_ui.h>
+#include <kvt/installer_ui/setup_resources.h>
+#include <kvt/installer_ui/setup_state.h>
 
 namespace kvt::installer {
 

@@ -1,10 +1,10 @@
-#include "flows/install_steps.h"
+#include <kvt/installer_flows/install_steps.h>
 
 #include <kvt/kernel.h>
 #include <kvt/wsprintf.h>
 
-#include "ui/dde_client.h"
-#include "ui/setup_state.h"
+#include <kvt/installer_ui/dde_client.h>
+#include <kvt/installer_ui/setup_state.h>
 
 #include <cstring>
 

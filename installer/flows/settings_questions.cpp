@@ -1,9 +1,9 @@
-#include "flows/settings_questions.h"
+#include "settings_questions.h"
 
 #include <kvt/wsprintf.h>
 
-#include "ui/dialogs.h"
-#include "ui/setup_state.h"
+#include <kvt/installer_ui/dialogs.h>
+#include <kvt/installer_ui/setup_state.h>
 
 namespace kvt::installer {
 

@@ -2,10 +2,10 @@
 // written here; the changed-flags tell "Save and Exit" which groups to write.
 #include <kvt/wsprintf.h>
 
-#include "flows/flows.h"
-#include "flows/settings_questions.h"
-#include "ui/dialogs.h"
-#include "ui/setup_state.h"
+#include <kvt/installer_flows/flows.h>
+#include "settings_questions.h"
+#include <kvt/installer_ui/dialogs.h>
+#include <kvt/installer_ui/setup_state.h>
 
 namespace kvt::installer {
 

@@ -1,12 +1,12 @@
 // Update from the update disks: each disk asked for in turn, checked, and copied into the
 // configured directories, until the disk just copied is the last of its set.
-#include "disks/disk_copy.h"
-#include "disks/disk_set.h"
-#include "flows/disk_prompt.h"
-#include "flows/flows.h"
-#include "ui/progress.h"
-#include "ui/progress_disk_ui.h"
-#include "ui/setup_state.h"
+#include <kvt/installer_disks/disk_copy.h>
+#include <kvt/installer_disks/disk_set.h>
+#include "disk_prompt.h"
+#include <kvt/installer_flows/flows.h>
+#include <kvt/installer_ui/progress.h>
+#include <kvt/installer_ui/progress_disk_ui.h>
+#include <kvt/installer_ui/setup_state.h>
 
 namespace kvt::installer {
 

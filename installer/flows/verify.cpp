@@ -3,8 +3,8 @@
 #include <kvt/kernel.h>
 #include <kvt/wsprintf.h>
 
-#include "flows/flows.h"
-#include "ui/setup_state.h"
+#include <kvt/installer_flows/flows.h>
+#include <kvt/installer_ui/setup_state.h>
 
 namespace kvt::installer {
 

@@ -1,5 +1,5 @@
 // The DDE client: initiate by broadcast, execute by posted message, answer a terminate.
-#include "ui/dde_client.h"
+#include <kvt/installer_ui/dde_client.h>
 
 #include <cstring>
 #include <thread>

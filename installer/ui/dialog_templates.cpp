@@ -1,8 +1,8 @@
 // The settings dialogs' templates. Positions and sizes are in dialog units (a quarter of a cell
 // across, an eighth down); every control starts on a cell, and a group box is one row taller
 // than its buttons at each end.
-#include "ui/dialogs.h"
-#include "ui/setup_resources.h"
+#include <kvt/installer_ui/dialogs.h>
+#include <kvt/installer_ui/setup_resources.h>
 
 namespace kvt::installer {
 

@@ -1,6 +1,6 @@
-#include "ui/dialogs.h"
+#include <kvt/installer_ui/dialogs.h>
 
-#include "ui/setup_state.h"
+#include <kvt/installer_ui/setup_state.h>
 
 namespace kvt::installer {
 

@@ -1,5 +1,5 @@
 // "PRO": the percentage bar of the copy progress dialog.
-#include "ui/progress.h"
+#include <kvt/installer_ui/progress.h>
 
 #include <kvt/wsprintf.h>
 

@@ -1,5 +1,5 @@
 // The copy progress dialog and the calls that drive it.
-#include "ui/progress.h"
+#include <kvt/installer_ui/progress.h>
 
 namespace kvt::installer {
 

@@ -1,6 +1,6 @@
-#include "ui/progress_disk_ui.h"
+#include <kvt/installer_ui/progress_disk_ui.h>
 
-#include "ui/progress.h"
+#include <kvt/installer_ui/progress.h>
 
 namespace kvt::installer {
 

@@ -1,6 +1,6 @@
-#include "ui/setup_resources.h"
+#include <kvt/installer_ui/setup_resources.h>
 
-#include "ui/progress.h"
+#include <kvt/installer_ui/progress.h>
 
 namespace kvt::installer {
 

@@ -1,4 +1,4 @@
-#include "ui/setup_state.h"
+#include <kvt/installer_ui/setup_state.h>
 
 namespace kvt::installer {
 

@@ -1,6 +1,6 @@
 // "stext": a line of static text that repaints itself as soon as its text changes, for a
 // dialog whose program is busy and takes no messages.
-#include "ui/progress.h"
+#include <kvt/installer_ui/progress.h>
 
 namespace kvt::installer {
 

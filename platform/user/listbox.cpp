@@ -175,228 +175,294 @@ LRESULT find_item(const ListState& s, WPARAM start, LPARAM text, bool exact) {
     return LB_ERR;
 }
 
+// ---- Message handlers ----------------------------------------------------------------------
+// Each takes the list's state, held for the length of the call.
+
+LRESULT on_focus(HWND h, WORD notification) {
+    redraw(h);
+    if (notifying(h)) notify_parent(h, notification);
+    return 0;
+}
+
+LRESULT on_lbuttondown(HWND h, ListState& s, LPARAM lParam) {
+    SetFocus(h);
+    if (!find(h)) return 0;
+    RECT r;
+    GetClientRect(h, &r);
+    int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+    int rows = rows_shown(h);
+    if (x >= r.right - pixels_per_cell_x) {  // the scroll marks
+        if (y < pixels_per_cell_y && s.top > 0) {
+            s.top = std::max(0, s.top - rows);
+            redraw(h);
+            return 0;
+        }
+        if (y >= (rows - 1) * pixels_per_cell_y && s.top + rows < count(s)) {
+            s.top = std::min(count(s) - 1, s.top + rows);
+            redraw(h);
+            return 0;
+        }
+    }
+    int i = item_at(h, s, lParam);
+    if (i < 0) return 0;
+    if (multiple(h)) {
+        auto& it = s.items[static_cast<std::size_t>(i)];
+        it.selected = !it.selected;
+        s.caret = i;
+        redraw(h);
+    } else {
+        select_single(h, s, i);
+    }
+    s.tracking = true;
+    SetCapture(h);
+    return 0;
+}
+
+LRESULT on_lbuttonup(HWND h, ListState& s) {
+    if (!s.tracking) return 0;
+    s.tracking = false;
+    if (GetCapture() == h) ReleaseCapture();
+    if (notifying(h)) notify_parent(h, LBN_SELCHANGE);
+    return 0;
+}
+
+LRESULT on_keydown(HWND h, ListState& s, WPARAM key) {
+    int rows = rows_shown(h);
+    switch (key) {
+        case VK_UP:
+            caret_to(h, s, s.caret - 1);
+            break;
+        case VK_DOWN:
+            caret_to(h, s, s.caret + (s.current < 0 && !multiple(h) ? 0 : 1));
+            break;
+        case VK_HOME:
+            caret_to(h, s, 0);
+            break;
+        case VK_END:
+            caret_to(h, s, count(s) - 1);
+            break;
+        case VK_PRIOR:
+            caret_to(h, s, s.caret - rows + 1);
+            break;
+        case VK_NEXT:
+            caret_to(h, s, s.caret + rows - 1);
+            break;
+        case VK_SPACE:
+            if (multiple(h) && s.caret < count(s)) {
+                auto& it = s.items[static_cast<std::size_t>(s.caret)];
+                it.selected = !it.selected;
+                redraw(h);
+                if (notifying(h)) notify_parent(h, LBN_SELCHANGE);
+            }
+            break;
+    }
+    return 0;
+}
+
+// A typed character moves to the next item that starts with it.
+LRESULT on_char(HWND h, ListState& s, WPARAM wParam) {
+    char c = static_cast<char>(wParam);
+    if (static_cast<unsigned char>(c) <= ' ') return 0;
+    char prefix[2] = {c, 0};
+    LRESULT i =
+        find_item(s, static_cast<WPARAM>(s.caret), reinterpret_cast<LPARAM>(prefix), false);
+    if (i != LB_ERR) caret_to(h, s, static_cast<int>(i));
+    return 0;
+}
+
+LRESULT add_string(HWND h, ListState& s, LPARAM lParam) {
+    std::string text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+    int at = count(s);
+    if (must(h).style & LBS_SORT) {
+        auto it = std::upper_bound(
+            s.items.begin(), s.items.end(), text,
+            [](const std::string& t, const Item& i) { return compare_items(t, i.text) < 0; });
+        at = static_cast<int>(it - s.items.begin());
+    }
+    return insert_at(h, s, at, std::move(text));
+}
+
+LRESULT delete_string(HWND h, ListState& s, WPARAM wParam) {
+    if (wParam >= s.items.size()) return LB_ERR;
+    int i = wParam;
+    s.items.erase(s.items.begin() + i);
+    if (s.current == i) s.current = -1;
+    if (s.current > i) --s.current;
+    if (s.caret >= count(s)) s.caret = std::max(0, count(s) - 1);
+    if (s.top >= count(s)) s.top = std::max(0, count(s) - 1);
+    redraw(h);
+    return count(s);
+}
+
+LRESULT reset_content(HWND h, ListState& s) {
+    s.items.clear();
+    s.top = s.caret = 0;
+    s.current = -1;
+    redraw(h);
+    return 0;
+}
+
+LRESULT set_cur_sel(HWND h, ListState& s, WPARAM wParam) {
+    int i = static_cast<short>(wParam);
+    if (multiple(h)) return LB_ERR;
+    select_single(h, s, i >= 0 && i < count(s) ? i : -1);
+    return i >= 0 && i < count(s) ? i : LB_ERR;
+}
+
+LRESULT get_cur_sel(HWND h, const ListState& s) {
+    if (multiple(h)) return count(s) ? s.caret : LB_ERR;
+    return s.current >= 0 ? s.current : LB_ERR;
+}
+
+LRESULT set_sel(HWND h, ListState& s, WPARAM wParam, LPARAM lParam) {
+    if (!multiple(h)) return LB_ERR;
+    int i = static_cast<int>(static_cast<short>(LOWORD(lParam)));
+    if (i == -1) {
+        for (auto& it : s.items) it.selected = wParam != 0;
+    } else if (i >= 0 && i < count(s)) {
+        s.items[static_cast<std::size_t>(i)].selected = wParam != 0;
+        s.caret = i;
+    } else {
+        return LB_ERR;
+    }
+    redraw(h);
+    return 0;
+}
+
+LRESULT get_sel_count(HWND h, const ListState& s) {
+    if (!multiple(h)) return LB_ERR;
+    return std::count_if(s.items.begin(), s.items.end(), [](const Item& i) { return i.selected; });
+}
+
+LRESULT get_sel_items(HWND h, const ListState& s, WPARAM wParam, LPARAM lParam) {
+    if (!multiple(h) || !lParam) return LB_ERR;
+    auto* out = reinterpret_cast<int*>(lParam);
+    int n = 0;
+    for (int i = 0; i < count(s) && n < static_cast<int>(wParam); ++i)
+        if (s.items[static_cast<std::size_t>(i)].selected) out[n++] = i;
+    return n;
+}
+
+LRESULT select_string(HWND h, ListState& s, WPARAM wParam, LPARAM lParam) {
+    LRESULT i = find_item(s, wParam, lParam, false);
+    if (i != LB_ERR && !multiple(h)) select_single(h, s, static_cast<int>(i));
+    return i;
+}
+
+LRESULT set_top_index(HWND h, ListState& s, WPARAM wParam) {
+    if (wParam >= s.items.size() && wParam != 0) return LB_ERR;
+    s.top = wParam;
+    redraw(h);
+    return 0;
+}
+
+LRESULT set_caret_index(HWND h, ListState& s, WPARAM wParam) {
+    if (wParam >= s.items.size()) return LB_ERR;
+    s.caret = wParam;
+    show_item(h, s, s.caret);
+    redraw(h);
+    return 0;
+}
+
+LRESULT set_item_data(ListState& s, WPARAM wParam, LPARAM lParam) {
+    if (wParam >= s.items.size()) return LB_ERR;
+    s.items[wParam].data = lParam;
+    return 0;
+}
+
+LRESULT get_item_rect(HWND h, const ListState& s, WPARAM wParam, LPARAM lParam) {
+    auto* r = reinterpret_cast<RECT*>(lParam);
+    if (!r || wParam >= s.items.size()) return LB_ERR;
+    RECT c;
+    GetClientRect(h, &c);
+    int row = static_cast<int>(wParam) - s.top;
+    *r = RECT{0, row * pixels_per_cell_y, c.right, (row + 1) * pixels_per_cell_y};
+    return 0;
+}
+
+// The messages the list box answers itself; every other goes to DefWindowProc.
+using Handler = LRESULT (*)(HWND h, ListState& s, WPARAM wParam, LPARAM lParam);
+struct MessageHandler {
+    UINT message;
+    Handler handle;
+};
+
+constexpr MessageHandler handlers[] = {
+    {WM_GETDLGCODE,
+     [](HWND, ListState&, WPARAM, LPARAM) -> LRESULT { return DLGC_WANTARROWS | DLGC_WANTCHARS; }},
+    {WM_PAINT,
+     [](HWND h, ListState&, WPARAM, LPARAM) -> LRESULT {
+         paint(h);
+         return 0;
+     }},
+    {WM_ERASEBKGND, [](HWND, ListState&, WPARAM, LPARAM) -> LRESULT { return 1; }},
+    {WM_ENABLE,
+     [](HWND h, ListState&, WPARAM, LPARAM) -> LRESULT {
+         redraw(h);
+         return 0;
+     }},
+    {WM_SETFOCUS, [](HWND h, ListState&, WPARAM, LPARAM) { return on_focus(h, LBN_SETFOCUS); }},
+    {WM_KILLFOCUS, [](HWND h, ListState&, WPARAM, LPARAM) { return on_focus(h, LBN_KILLFOCUS); }},
+    {WM_LBUTTONDOWN, [](HWND h, ListState& s, WPARAM, LPARAM l) { return on_lbuttondown(h, s, l); }},
+    {WM_LBUTTONUP, [](HWND h, ListState& s, WPARAM, LPARAM) { return on_lbuttonup(h, s); }},
+    {WM_LBUTTONDBLCLK,
+     [](HWND h, ListState& s, WPARAM, LPARAM l) -> LRESULT {
+         if (notifying(h) && item_at(h, s, l) >= 0) notify_parent(h, LBN_DBLCLK);
+         return 0;
+     }},
+    {WM_KEYDOWN, [](HWND h, ListState& s, WPARAM w, LPARAM) { return on_keydown(h, s, w); }},
+    {WM_CHAR, [](HWND h, ListState& s, WPARAM w, LPARAM) { return on_char(h, s, w); }},
+    {LB_ADDSTRING, [](HWND h, ListState& s, WPARAM, LPARAM l) { return add_string(h, s, l); }},
+    {LB_INSERTSTRING,
+     [](HWND h, ListState& s, WPARAM w, LPARAM l) -> LRESULT {
+         return insert_at(h, s, static_cast<short>(w),
+                          l ? reinterpret_cast<const char*>(l) : "");
+     }},
+    {LB_DELETESTRING, [](HWND h, ListState& s, WPARAM w, LPARAM) { return delete_string(h, s, w); }},
+    {LB_RESETCONTENT, [](HWND h, ListState& s, WPARAM, LPARAM) { return reset_content(h, s); }},
+    {LB_GETCOUNT, [](HWND, ListState& s, WPARAM, LPARAM) -> LRESULT { return count(s); }},
+    {LB_GETTEXT, [](HWND, ListState& s, WPARAM w, LPARAM l) { return copy_text(s, w, l); }},
+    {LB_GETTEXTLEN,
+     [](HWND, ListState& s, WPARAM w, LPARAM) -> LRESULT {
+         return w < s.items.size() ? static_cast<LRESULT>(s.items[w].text.size()) : LB_ERR;
+     }},
+    {LB_SETCURSEL, [](HWND h, ListState& s, WPARAM w, LPARAM) { return set_cur_sel(h, s, w); }},
+    {LB_GETCURSEL, [](HWND h, ListState& s, WPARAM, LPARAM) { return get_cur_sel(h, s); }},
+    {LB_SETSEL, [](HWND h, ListState& s, WPARAM w, LPARAM l) { return set_sel(h, s, w, l); }},
+    {LB_GETSEL,
+     [](HWND, ListState& s, WPARAM w, LPARAM) -> LRESULT {
+         return w < s.items.size() ? (s.items[w].selected ? 1 : 0) : LB_ERR;
+     }},
+    {LB_GETSELCOUNT, [](HWND h, ListState& s, WPARAM, LPARAM) { return get_sel_count(h, s); }},
+    {LB_GETSELITEMS,
+     [](HWND h, ListState& s, WPARAM w, LPARAM l) { return get_sel_items(h, s, w, l); }},
+    {LB_FINDSTRING, [](HWND, ListState& s, WPARAM w, LPARAM l) { return find_item(s, w, l, false); }},
+    {LB_FINDSTRINGEXACT,
+     [](HWND, ListState& s, WPARAM w, LPARAM l) { return find_item(s, w, l, true); }},
+    {LB_SELECTSTRING,
+     [](HWND h, ListState& s, WPARAM w, LPARAM l) { return select_string(h, s, w, l); }},
+    {LB_GETTOPINDEX, [](HWND, ListState& s, WPARAM, LPARAM) -> LRESULT { return s.top; }},
+    {LB_SETTOPINDEX, [](HWND h, ListState& s, WPARAM w, LPARAM) { return set_top_index(h, s, w); }},
+    {LB_GETCARETINDEX, [](HWND, ListState& s, WPARAM, LPARAM) -> LRESULT { return s.caret; }},
+    {LB_SETCARETINDEX,
+     [](HWND h, ListState& s, WPARAM w, LPARAM) { return set_caret_index(h, s, w); }},
+    {LB_GETITEMDATA,
+     [](HWND, ListState& s, WPARAM w, LPARAM) -> LRESULT {
+         return w < s.items.size() ? s.items[w].data : LB_ERR;
+     }},
+    {LB_SETITEMDATA, [](HWND, ListState& s, WPARAM w, LPARAM l) { return set_item_data(s, w, l); }},
+    {LB_GETITEMRECT,
+     [](HWND h, ListState& s, WPARAM w, LPARAM l) { return get_item_rect(h, s, w, l); }},
+};
+
 }  // namespace
 
 LRESULT listbox_proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto s = state_of(h);
     if (!s) return 0;
-    switch (msg) {
-        case WM_GETDLGCODE:
-            return DLGC_WANTARROWS | DLGC_WANTCHARS;
-        case WM_PAINT:
-            paint(h);
-            return 0;
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_ENABLE:
-            redraw(h);
-            return 0;
-        case WM_SETFOCUS:
-        case WM_KILLFOCUS:
-            redraw(h);
-            if (notifying(h)) notify_parent(h, msg == WM_SETFOCUS ? LBN_SETFOCUS : LBN_KILLFOCUS);
-            return 0;
-        case WM_LBUTTONDOWN: {
-            SetFocus(h);
-            if (!find(h)) return 0;
-            RECT r;
-            GetClientRect(h, &r);
-            int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
-            int rows = rows_shown(h);
-            if (x >= r.right - pixels_per_cell_x) {  // the scroll marks
-                if (y < pixels_per_cell_y && s->top > 0) {
-                    s->top = std::max(0, s->top - rows);
-                    redraw(h);
-                    return 0;
-                }
-                if (y >= (rows - 1) * pixels_per_cell_y && s->top + rows < count(*s)) {
-                    s->top = std::min(count(*s) - 1, s->top + rows);
-                    redraw(h);
-                    return 0;
-                }
-            }
-            int i = item_at(h, *s, lParam);
-            if (i < 0) return 0;
-            if (multiple(h)) {
-                auto& it = s->items[static_cast<std::size_t>(i)];
-                it.selected = !it.selected;
-                s->caret = i;
-                redraw(h);
-            } else {
-                select_single(h, *s, i);
-            }
-            s->tracking = true;
-            SetCapture(h);
-            return 0;
-        }
-        case WM_LBUTTONUP:
-            if (!s->tracking) return 0;
-            s->tracking = false;
-            if (GetCapture() == h) ReleaseCapture();
-            if (notifying(h)) notify_parent(h, LBN_SELCHANGE);
-            return 0;
-        case WM_LBUTTONDBLCLK:
-            if (notifying(h) && item_at(h, *s, lParam) >= 0) notify_parent(h, LBN_DBLCLK);
-            return 0;
-        case WM_KEYDOWN: {
-            int rows = rows_shown(h);
-            switch (wParam) {
-                case VK_UP:
-                    caret_to(h, *s, s->caret - 1);
-                    break;
-                case VK_DOWN:
-                    caret_to(h, *s, s->caret + (s->current < 0 && !multiple(h) ? 0 : 1));
-                    break;
-                case VK_HOME:
-                    caret_to(h, *s, 0);
-                    break;
-                case VK_END:
-                    caret_to(h, *s, count(*s) - 1);
-                    break;
-                case VK_PRIOR:
-                    caret_to(h, *s, s->caret - rows + 1);
-                    break;
-                case VK_NEXT:
-                    caret_to(h, *s, s->caret + rows - 1);
-                    break;
-                case VK_SPACE:
-                    if (multiple(h) && s->caret < count(*s)) {
-                        auto& it = s->items[static_cast<std::size_t>(s->caret)];
-                        it.selected = !it.selected;
-                        redraw(h);
-                        if (notifying(h)) notify_parent(h, LBN_SELCHANGE);
-                    }
-                    break;
-            }
-            return 0;
-        }
-        case WM_CHAR: {
-            char c = static_cast<char>(wParam);
-            if (static_cast<unsigned char>(c) <= ' ') return 0;
-            char prefix[2] = {c, 0};
-            LRESULT i = find_item(*s, static_cast<WPARAM>(s->caret),
-                                  reinterpret_cast<LPARAM>(prefix), false);
-            if (i != LB_ERR) caret_to(h, *s, static_cast<int>(i));
-            return 0;
-        }
-        case LB_ADDSTRING: {
-            std::string text = lParam ? reinterpret_cast<const char*>(lParam) : "";
-            int at = count(*s);
-            if (must(h).style & LBS_SORT) {
-                auto it = std::upper_bound(s->items.begin(), s->items.end(), text,
-                                           [](const std::string& t, const Item& i) {
-                                               return compare_items(t, i.text) < 0;
-                                           });
-                at = static_cast<int>(it - s->items.begin());
-            }
-            return insert_at(h, *s, at, std::move(text));
-        }
-        case LB_INSERTSTRING:
-            return insert_at(h, *s, static_cast<short>(wParam),
-                             lParam ? reinterpret_cast<const char*>(lParam) : "");
-        case LB_DELETESTRING: {
-            if (wParam >= s->items.size()) return LB_ERR;
-            int i = wParam;
-            s->items.erase(s->items.begin() + i);
-            if (s->current == i) s->current = -1;
-            if (s->current > i) --s->current;
-            if (s->caret >= count(*s)) s->caret = std::max(0, count(*s) - 1);
-            if (s->top >= count(*s)) s->top = std::max(0, count(*s) - 1);
-            redraw(h);
-            return count(*s);
-        }
-        case LB_RESETCONTENT:
-            s->items.clear();
-            s->top = s->caret = 0;
-            s->current = -1;
-            redraw(h);
-            return 0;
-        case LB_GETCOUNT:
-            return count(*s);
-        case LB_GETTEXT:
-            return copy_text(*s, wParam, lParam);
-        case LB_GETTEXTLEN:
-            return wParam < s->items.size() ? static_cast<LRESULT>(s->items[wParam].text.size())
-                                            : LB_ERR;
-        case LB_SETCURSEL: {
-            int i = static_cast<short>(wParam);
-            if (multiple(h)) return LB_ERR;
-            select_single(h, *s, i >= 0 && i < count(*s) ? i : -1);
-            return i >= 0 && i < count(*s) ? i : LB_ERR;
-        }
-        case LB_GETCURSEL:
-            if (multiple(h)) return count(*s) ? s->caret : LB_ERR;
-            return s->current >= 0 ? s->current : LB_ERR;
-        case LB_SETSEL: {
-            if (!multiple(h)) return LB_ERR;
-            int i = static_cast<int>(static_cast<short>(LOWORD(lParam)));
-            if (i == -1) {
-                for (auto& it : s->items) it.selected = wParam != 0;
-            } else if (i >= 0 && i < count(*s)) {
-                s->items[static_cast<std::size_t>(i)].selected = wParam != 0;
-                s->caret = i;
-            } else {
-                return LB_ERR;
-            }
-            redraw(h);
-            return 0;
-        }
-        case LB_GETSEL:
-            return wParam < s->items.size() ? (s->items[wParam].selected ? 1 : 0) : LB_ERR;
-        case LB_GETSELCOUNT:
-            if (!multiple(h)) return LB_ERR;
-            return std::count_if(s->items.begin(), s->items.end(),
-                                 [](const Item& i) { return i.selected; });
-        case LB_GETSELITEMS: {
-            if (!multiple(h) || !lParam) return LB_ERR;
-            auto* out = reinterpret_cast<int*>(lParam);
-            int n = 0;
-            for (int i = 0; i < count(*s) && n < static_cast<int>(wParam); ++i)
-                if (s->items[static_cast<std::size_t>(i)].selected) out[n++] = i;
-            return n;
-        }
-        case LB_FINDSTRING:
-            return find_item(*s, wParam, lParam, false);
-        case LB_FINDSTRINGEXACT:
-            return find_item(*s, wParam, lParam, true);
-        case LB_SELECTSTRING: {
-            LRESULT i = find_item(*s, wParam, lParam, false);
-            if (i != LB_ERR && !multiple(h)) select_single(h, *s, static_cast<int>(i));
-            return i;
-        }
-        case LB_GETTOPINDEX:
-            return s->top;
-        case LB_SETTOPINDEX:
-            if (wParam >= s->items.size() && wParam != 0) return LB_ERR;
-            s->top = wParam;
-            redraw(h);
-            return 0;
-        case LB_GETCARETINDEX:
-            return s->caret;
-        case LB_SETCARETINDEX:
-            if (wParam >= s->items.size()) return LB_ERR;
-            s->caret = wParam;
-            show_item(h, *s, s->caret);
-            redraw(h);
-            return 0;
-        case LB_GETITEMDATA:
-            return wParam < s->items.size() ? s->items[wParam].data : LB_ERR;
-        case LB_SETITEMDATA:
-            if (wParam >= s->items.size()) return LB_ERR;
-            s->items[wParam].data = lParam;
-            return 0;
-        case LB_GETITEMRECT: {
-            auto* r = reinterpret_cast<RECT*>(lParam);
-            if (!r || wParam >= s->items.size()) return LB_ERR;
-            RECT c;
-            GetClientRect(h, &c);
-            int row = static_cast<int>(wParam) - s->top;
-            *r = RECT{0, row * pixels_per_cell_y, c.right, (row + 1) * pixels_per_cell_y};
-            return 0;
-        }
-        default:
-            return DefWindowProc(h, msg, wParam, lParam);
-    }
+    for (const MessageHandler& handler : handlers)
+        if (handler.message == msg) return handler.handle(h, *s, wParam, lParam);
+    return DefWindowProc(h, msg, wParam, lParam);
 }
 
 }  // namespace kvt::user

@@ -199,6 +199,8 @@ void ensure_layout();  // recomputes which window owns each cell, invalidating w
 HWND cell_owner(int col, int row);
 void invalidate_all(HWND hwnd);  // frame and client, the window and its children
 void invalidate_nonclient(HWND hwnd);
+
+// Positions (winpos.cpp)
 void restack();  // keeps owned windows above their owners and topmost windows on top
 
 // Placement (placement.cpp)
@@ -213,21 +215,31 @@ void paint_frame(HWND hwnd);
 void present();
 
 // Queue (queue.cpp)
-void deliver(const InputEvent& event);
 void post(const MSG& msg);
 BOOL take_message(MSG* msg, HWND hwnd, UINT first, UINT last, bool remove);
-void set_key_state(const MSG& msg);
 bool wait_for_input();  // false when the backend woke without an event
 void notify_parent(HWND control, WORD code);
-
 // One line of the run's transcript.
 void record_line(std::string_view line);
 // The background a control shows: its parent's class background, else the window colour.
 COLORREF parent_face(HWND control);
+
+// Input (input.cpp)
+void deliver(const InputEvent& event);
+void set_key_state(const MSG& msg);
+HWND key_target();  // the window a typed key goes to when it is taken; 0: none can take it
+
+// Hooks (hook.cpp)
 // Runs the keyboard and get-message hooks on a message taken from the queue; true: drop it.
 bool hooks_drop(MSG& msg);
 
-// Windows (windows.cpp)
+// Windows (windows.cpp), classes (class.cpp), focus (focus.cpp)
+void remove_handle(std::vector<HWND>& v, HWND h);
+// Whether a window's or class's extra bytes hold a word of that many bytes at that offset.
+inline bool extra_fits(const std::vector<BYTE>& extra, int offset, int bytes) {
+    return offset >= 0 &&
+           static_cast<std::size_t>(offset) + static_cast<std::size_t>(bytes) <= extra.size();
+}
 void activate_next_after(HWND leaving);
 void make_builtin_classes();
 std::string class_name_of(HWND hwnd);

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "text_mode_reader.h"
+#include <kvt/interplib/text_mode_reader.h>
 
 namespace {
 

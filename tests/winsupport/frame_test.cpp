@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include <kvt/winsupport/frame.h>
 #include "support/fake_backend.h"
-#include "winsupport/frame.h"
 
 using kvt::winsupport::Frame;
 

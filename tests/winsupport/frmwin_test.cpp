@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include <kvt/winsupport/frmwin.h>
 #include "support/fake_backend.h"
-#include "winsupport/frmwin.h"
 
 using kvt::winsupport::Frmwin;
 using kvt::winsupport::FrmwinProgram;

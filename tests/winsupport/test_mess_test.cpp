@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include <kvt/winsupport/test_mess.h>
 #include "support/fake_backend.h"
-#include "winsupport/test_mess.h"
 
 using kvt::winsupport::TestMess;
 

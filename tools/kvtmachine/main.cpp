@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "progman/group_store.h"
+#include <kvt/progman/group_store.h>
 
 namespace {
 

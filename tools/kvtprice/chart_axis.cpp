@@ -1,4 +1,4 @@
-#include "chart_axis.h"
+#include <kvt/chart/chart_axis.h>
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
 #include "chart_command.h"
 
-#include "chart_image.h"
-#include "chart_panels.h"
-#include "chart_series.h"
-#include "chart_terminal.h"
+#include <kvt/chart/chart_image.h>
+#include <kvt/chart/chart_panels.h>
+#include <kvt/chart/chart_series.h>
+#include <kvt/chart/chart_terminal.h>
 #include "commands.h"
 #include "console.h"
 #include "definition_options.h"

@@ -1,6 +1,6 @@
-#include "chart_image.h"
+#include <kvt/chart/chart_image.h>
 
-#include "chart_axis.h"
+#include <kvt/chart/chart_axis.h>
 
 #include <cairo-svg.h>
 #include <cairo.h>

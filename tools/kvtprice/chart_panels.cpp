@@ -1,6 +1,6 @@
-#include "chart_panels.h"
+#include <kvt/chart/chart_panels.h>
 
-#include "chart_axis.h"
+#include <kvt/chart/chart_axis.h>
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "chart_series.h"
+#include <kvt/chart/chart_series.h>
 
 #include <kvt/pricefile/aligned_block.h>
 #include <kvt/pricefile/file_naming.h>

@@ -1,6 +1,6 @@
-#include "chart_terminal.h"
+#include <kvt/chart/chart_terminal.h>
 
-#include "chart_axis.h"
+#include <kvt/chart/chart_axis.h>
 
 #include <algorithm>
 #include <cmath>

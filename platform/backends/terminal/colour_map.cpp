@@ -1,4 +1,4 @@
-#include "colour_map.h"
+#include <kvt/terminal/colour_map.h>
 
 #include <array>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "double_click.h"
+#include <kvt/terminal/double_click.h>
 
 namespace kvt::terminal {
 

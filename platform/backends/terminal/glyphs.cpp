@@ -1,4 +1,4 @@
-#include "glyphs.h"
+#include <kvt/terminal/glyphs.h>
 
 #include <algorithm>
 #include <iterator>

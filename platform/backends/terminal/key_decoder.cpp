@@ -1,9 +1,12 @@
-#include "key_decoder.h"
+#include <kvt/terminal/key_decoder.h>
 
 #include <kvt/utf8.h>
 
 #include <array>
 #include <charconv>
+#include <span>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kvt::terminal {
@@ -49,116 +52,94 @@ InputEvent with_modifiers(InputEvent event, Modifiers extra) {
     return event;
 }
 
-// A key given by its code point (the CSI u and modifyOtherKeys reports).
+// ---- The key maps -------------------------------------------------------------------------
+// Each map names the part of a sequence that tells the key (a code, a final byte) and the key
+// with the modifiers it implies; the decoding below only finds that part and looks it up.
+
+struct KeyEntry {
+    int code;
+    Key key;
+    Modifiers mods{};
+};
+
+constexpr Modifiers with_shift{true, false, false};
+constexpr Modifiers with_ctrl{false, true, false};
+
+// The key of a code in a map, with the map's modifiers and those given; none when the map
+// does not name the code.
+std::optional<KeyEvent> look_up(std::span<const KeyEntry> map, int code, Modifiers mods = {}) {
+    for (const KeyEntry& entry : map)
+        if (entry.code == code) return special(entry.key, combine(entry.mods, mods));
+    return std::nullopt;
+}
+
+// Control bytes that are keys of their own.
+constexpr KeyEntry control_bytes[] = {
+    {0x08, Key::Backspace}, {0x7F, Key::Backspace}, {0x09, Key::Tab},
+    {0x0A, Key::Enter},     {0x0D, Key::Enter},     {0x1B, Key::Escape},
+};
+// The other control bytes are Ctrl and the character at their place here.
+constexpr std::u32string_view control_characters = U" abcdefghijklmnopqrstuvwxyz[\\]^_";
+
+// Code points that name keys rather than characters (the CSI u and modifyOtherKeys reports).
+constexpr KeyEntry code_points[] = {
+    {8, Key::Backspace}, {127, Key::Backspace}, {9, Key::Tab}, {13, Key::Enter}, {27, Key::Escape},
+};
+
+// The final letters that name a key after ESC [ and after ESC O alike.
+constexpr KeyEntry letter_finals[] = {
+    {'A', Key::Up},   {'B', Key::Down}, {'C', Key::Right}, {'D', Key::Left}, {'H', Key::Home},
+    {'F', Key::End},  {'P', Key::F1},   {'Q', Key::F2},    {'R', Key::F3},   {'S', Key::F4},
+};
+
+// Finals of ESC [ alone: Shift+Tab, which takes the sequence's modifiers too, and rxvt's Shift
+// and an arrow, which takes none.
+constexpr KeyEntry csi_finals[] = {{'Z', Key::Tab, with_shift}};
+constexpr KeyEntry rxvt_shift_arrow_finals[] = {
+    {'a', Key::Up, with_shift},
+    {'b', Key::Down, with_shift},
+    {'c', Key::Right, with_shift},
+    {'d', Key::Left, with_shift},
+};
+
+// Finals of ESC O alone: the keypad's Enter and rxvt's Ctrl and an arrow.
+constexpr KeyEntry ss3_finals[] = {
+    {'M', Key::Enter},
+    {'a', Key::Up, with_ctrl},
+    {'b', Key::Down, with_ctrl},
+    {'c', Key::Right, with_ctrl},
+    {'d', Key::Left, with_ctrl},
+};
+// The keypad in application mode: ESC O p .. ESC O y are the digits, and a few operators.
+constexpr std::string_view keypad_finals = "pqrstuvwxyjklmnoX";
+constexpr std::u32string_view keypad_characters = U"0123456789*+,-./=";
+
+// The VT220-style codes of ESC [ code ~ (and rxvt's $ ^ @ finals) that every family reads
+// alike. Shift is set for the codes that rxvt and the Linux console use for Shift and a
+// function key.
+constexpr KeyEntry tilde_codes[] = {
+    {1, Key::Home},          {7, Key::Home},          {2, Key::Insert},
+    {3, Key::Delete},        {4, Key::End},           {8, Key::End},
+    {5, Key::PageUp},        {6, Key::PageDown},      {11, Key::F1},
+    {12, Key::F2},           {13, Key::F3},           {14, Key::F4},
+    {15, Key::F5},           {17, Key::F6},           {18, Key::F7},
+    {19, Key::F8},           {20, Key::F9},           {21, Key::F10},
+    {25, Key::F3, with_shift}, {26, Key::F4, with_shift}, {28, Key::F5, with_shift},
+    {29, Key::F6, with_shift}, {31, Key::F7, with_shift}, {32, Key::F8, with_shift},
+    {33, Key::F9, with_shift}, {34, Key::F10, with_shift},
+};
+// Codes 23 and 24, where the families part: xterm's F11 and F12 (also rxvt's with its shifted
+// finals), rxvt's and the Linux console's Shift+F1 and Shift+F2.
+constexpr KeyEntry f11_f12_codes[] = {{23, Key::F11}, {24, Key::F12}};
+constexpr KeyEntry shift_f1_f2_codes[] = {{23, Key::F1, with_shift}, {24, Key::F2, with_shift}};
+
+// A key given by its code point.
 std::optional<KeyEvent> key_from_code_point(int code, Modifiers mods) {
-    switch (code) {
-        case 8:
-        case 127:
-            return special(Key::Backspace, mods);
-        case 9:
-            return special(Key::Tab, mods);
-        case 13:
-            return special(Key::Enter, mods);
-        case 27:
-            return special(Key::Escape, mods);
-        default:
-            break;
-    }
+    if (auto key = look_up(code_points, code, mods)) return key;
     // Below the blank are control characters, the private-use area holds the codes some
     // terminals give keys of their own (keypad, media keys).
     if (code < 0x20 || code > 0x10FFFF || (code >= 0xE000 && code < 0xF900)) return std::nullopt;
     return character(static_cast<char32_t>(code), mods);
-}
-
-// The VT220-style codes of ESC [ code ~ (and rxvt's $ ^ @ finals). Shift is set for the codes
-// that rxvt and the Linux console use for Shift and a function key.
-std::optional<KeyEvent> tilde_key(int code, TerminalFamily family) {
-    Modifiers shift{true, false, false};
-    switch (code) {
-        case 1:
-        case 7:
-            return special(Key::Home);
-        case 2:
-            return special(Key::Insert);
-        case 3:
-            return special(Key::Delete);
-        case 4:
-        case 8:
-            return special(Key::End);
-        case 5:
-            return special(Key::PageUp);
-        case 6:
-            return special(Key::PageDown);
-        case 11:
-            return special(Key::F1);
-        case 12:
-            return special(Key::F2);
-        case 13:
-            return special(Key::F3);
-        case 14:
-            return special(Key::F4);
-        case 15:
-            return special(Key::F5);
-        case 17:
-            return special(Key::F6);
-        case 18:
-            return special(Key::F7);
-        case 19:
-            return special(Key::F8);
-        case 20:
-            return special(Key::F9);
-        case 21:
-            return special(Key::F10);
-        case 23:
-            return family == TerminalFamily::Xterm ? special(Key::F11) : special(Key::F1, shift);
-        case 24:
-            return family == TerminalFamily::Xterm ? special(Key::F12) : special(Key::F2, shift);
-        case 25:
-            return special(Key::F3, shift);
-        case 26:
-            return special(Key::F4, shift);
-        case 28:
-            return special(Key::F5, shift);
-        case 29:
-            return special(Key::F6, shift);
-        case 31:
-            return special(Key::F7, shift);
-        case 32:
-            return special(Key::F8, shift);
-        case 33:
-            return special(Key::F9, shift);
-        case 34:
-            return special(Key::F10, shift);
-        default:
-            return std::nullopt;
-    }
-}
-
-std::optional<Key> letter_key(char final_byte) {
-    switch (final_byte) {
-        case 'A':
-            return Key::Up;
-        case 'B':
-            return Key::Down;
-        case 'C':
-            return Key::Right;
-        case 'D':
-            return Key::Left;
-        case 'H':
-            return Key::Home;
-        case 'F':
-            return Key::End;
-        case 'P':
-            return Key::F1;
-        case 'Q':
-            return Key::F2;
-        case 'R':
-            return Key::F3;
-        case 'S':
-            return Key::F4;
-        default:
-            return std::nullopt;
-    }
 }
 
 // Numbers separated by ';'; an empty field is -1 (the default).
@@ -237,28 +218,8 @@ KeyDecoder::Step KeyDecoder::step(std::string_view bytes, bool final) {
 
 KeyDecoder::Step KeyDecoder::step_character(std::string_view bytes, bool final) const {
     auto c = static_cast<unsigned char>(bytes[0]);
-    Modifiers ctrl{false, true, false};
-    switch (c) {
-        case 0x00:
-            return Step::done(1, character(U' ', ctrl));
-        case 0x08:
-        case 0x7F:
-            return Step::done(1, special(Key::Backspace));
-        case 0x09:
-            return Step::done(1, special(Key::Tab));
-        case 0x0A:
-        case 0x0D:
-            return Step::done(1, special(Key::Enter));
-        case 0x1B:
-            return Step::done(1, special(Key::Escape));
-        default:
-            break;
-    }
-    if (c < 0x1B) return Step::done(1, character(U'a' + (c - 1), ctrl));
-    if (c < 0x20) {
-        static constexpr std::array<char32_t, 4> rest{U'\\', U']', U'^', U'_'};
-        return Step::done(1, character(rest[c - 0x1C], ctrl));
-    }
+    if (auto key = look_up(control_bytes, c)) return Step::done(1, *key);
+    if (c < 0x20) return Step::done(1, character(control_characters[c], with_ctrl));
     if (c < 0x80) return Step::done(1, character(c));
 
     // UTF-8. A malformed byte is dropped; the bytes after it are decoded afresh.
@@ -372,28 +333,10 @@ KeyDecoder::Step KeyDecoder::step_ss3(std::string_view bytes, bool final) const 
     if (i == bytes.size()) return final ? Step::done(i) : Step::incomplete();
     char c = bytes[i];
     Modifiers mods = modifiers_from_parameter(modifier);
-    if (auto key = letter_key(c)) return Step::done(i + 1, special(*key, mods));
-    switch (c) {
-        case 'M':
-            return Step::done(i + 1, special(Key::Enter, mods));
-        // rxvt's Ctrl and an arrow.
-        case 'a':
-            return Step::done(i + 1, special(Key::Up, combine(mods, {false, true, false})));
-        case 'b':
-            return Step::done(i + 1, special(Key::Down, combine(mods, {false, true, false})));
-        case 'c':
-            return Step::done(i + 1, special(Key::Right, combine(mods, {false, true, false})));
-        case 'd':
-            return Step::done(i + 1, special(Key::Left, combine(mods, {false, true, false})));
-        default:
-            break;
-    }
-    // The keypad in application mode: ESC O p .. ESC O y are the digits, and a few operators.
-    if (c >= 'p' && c <= 'y') return Step::done(i + 1, character(U'0' + (c - 'p'), mods));
-    static constexpr std::string_view keypad_from = "jklmnoX";
-    static constexpr std::u32string_view keypad_to = U"*+,-./=";
-    if (auto k = keypad_from.find(c); k != std::string_view::npos)
-        return Step::done(i + 1, character(keypad_to[k], mods));
+    if (auto key = look_up(letter_finals, c, mods)) return Step::done(i + 1, *key);
+    if (auto key = look_up(ss3_finals, c, mods)) return Step::done(i + 1, *key);
+    if (auto k = keypad_finals.find(c); k != std::string_view::npos)
+        return Step::done(i + 1, character(keypad_characters[k], mods));
     auto extra = extra_.find(bytes.substr(0, i + 1));
     if (extra != extra_.end()) return Step::done(i + 1, extra->second);
     // Alt+Shift+O and then some other key.
@@ -417,32 +360,15 @@ std::optional<InputEvent> KeyDecoder::csi_event(std::string_view params, char fi
     };
     Modifiers mods = modifiers_from_parameter(param(1, 1));
 
-    if (auto key = letter_key(final_byte)) return special(*key, mods);
-    switch (final_byte) {
-        case 'Z':
-            return special(Key::Tab, combine(mods, {true, false, false}));
-        // rxvt's Shift and an arrow.
-        case 'a':
-            return special(Key::Up, {true, false, false});
-        case 'b':
-            return special(Key::Down, {true, false, false});
-        case 'c':
-            return special(Key::Right, {true, false, false});
-        case 'd':
-            return special(Key::Left, {true, false, false});
-        case 'u': {
-            auto key = key_from_code_point(param(0, 0), mods);
-            if (!key) return std::nullopt;
-            return *key;
-        }
-        case '~':
-        case '$':
-        case '^':
-        case '@':
-            break;
-        default:
-            return std::nullopt;
+    if (auto key = look_up(letter_finals, final_byte, mods)) return *key;
+    if (auto key = look_up(csi_finals, final_byte, mods)) return *key;
+    if (auto key = look_up(rxvt_shift_arrow_finals, final_byte)) return *key;
+    if (final_byte == 'u') {
+        auto key = key_from_code_point(param(0, 0), mods);
+        if (!key) return std::nullopt;
+        return *key;
     }
+    if (std::string_view("~$^@").find(final_byte) == std::string_view::npos) return std::nullopt;
 
     int code = param(0, -1);
     // xterm's modifyOtherKeys: ESC [ 27 ; modifiers ; code ~.
@@ -451,12 +377,11 @@ std::optional<InputEvent> KeyDecoder::csi_event(std::string_view params, char fi
         if (!key) return std::nullopt;
         return *key;
     }
-    std::optional<KeyEvent> key;
     // rxvt's Shift+F11 and Shift+F12 share their codes with its Shift+F1 and Shift+F2.
-    if ((code == 23 || code == 24) && (final_byte == '$' || final_byte == '@'))
-        key = special(code == 23 ? Key::F11 : Key::F12);
-    else
-        key = tilde_key(code, family_);
+    bool shifted_final = final_byte == '$' || final_byte == '@';
+    std::optional<KeyEvent> key = look_up(
+        shifted_final || family_ == TerminalFamily::Xterm ? f11_f12_codes : shift_f1_f2_codes, code);
+    if (!key) key = look_up(tilde_codes, code);
     if (!key) return std::nullopt;
     if (final_byte == '$' || final_byte == '@') mods.shift = true;
     if (final_byte == '^' || final_byte == '@') mods.ctrl = true;
@@ -498,45 +423,24 @@ std::string prefixes(const Modifiers& mods) {
     return out;
 }
 
+// The names of the keys that are neither characters nor function keys.
+constexpr std::pair<Key, std::string_view> key_names[] = {
+    {Key::Escape, "ESC"},       {Key::Enter, "ENTER"},   {Key::Tab, "TAB"},
+    {Key::Backspace, "BACKSPACE"}, {Key::Delete, "DELETE"}, {Key::Insert, "INSERT"},
+    {Key::Up, "UP"},            {Key::Down, "DOWN"},     {Key::Left, "LEFT"},
+    {Key::Right, "RIGHT"},      {Key::Home, "HOME"},     {Key::End, "END"},
+    {Key::PageUp, "PAGEUP"},    {Key::PageDown, "PAGEDOWN"},
+};
+
 std::string key_name(const KeyEvent& key) {
-    switch (key.key) {
-        case Key::Character: {
-            if (key.ch == U' ') return "SPACE";
-            std::string out;
-            append_utf8(out, key.ch);
-            return out;
-        }
-        case Key::Escape:
-            return "ESC";
-        case Key::Enter:
-            return "ENTER";
-        case Key::Tab:
-            return "TAB";
-        case Key::Backspace:
-            return "BACKSPACE";
-        case Key::Delete:
-            return "DELETE";
-        case Key::Insert:
-            return "INSERT";
-        case Key::Up:
-            return "UP";
-        case Key::Down:
-            return "DOWN";
-        case Key::Left:
-            return "LEFT";
-        case Key::Right:
-            return "RIGHT";
-        case Key::Home:
-            return "HOME";
-        case Key::End:
-            return "END";
-        case Key::PageUp:
-            return "PAGEUP";
-        case Key::PageDown:
-            return "PAGEDOWN";
-        default:
-            break;
+    if (key.key == Key::Character) {
+        if (key.ch == U' ') return "SPACE";
+        std::string out;
+        append_utf8(out, key.ch);
+        return out;
     }
+    for (const auto& [named, name] : key_names)
+        if (named == key.key) return std::string(name);
     return "F" + std::to_string(static_cast<int>(key.key) - static_cast<int>(Key::F1) + 1);
 }
 

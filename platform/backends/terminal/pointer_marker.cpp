@@ -1,4 +1,4 @@
-#include "pointer_marker.h"
+#include <kvt/terminal/pointer_marker.h>
 
 #include <algorithm>
 #include <cctype>

@@ -1,10 +1,10 @@
 #include "terminal_backend.h"
 
-#include "colour_map.h"
-#include "double_click.h"
-#include "glyphs.h"
-#include "key_decoder.h"
-#include "pointer_marker.h"
+#include <kvt/terminal/colour_map.h>
+#include <kvt/terminal/double_click.h>
+#include <kvt/terminal/glyphs.h>
+#include <kvt/terminal/key_decoder.h>
+#include <kvt/terminal/pointer_marker.h>
 #include "resize_watch.h"
 #include "terminal_guard.h"
 

@@ -1,4 +1,4 @@
-#include "progman/atomic_file.h"
+#include <kvt/progman/atomic_file.h>
 
 #include <dirent.h>
 #include <fcntl.h>

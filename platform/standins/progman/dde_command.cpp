@@ -1,4 +1,4 @@
-#include "progman/dde_command.h"
+#include <kvt/progman/dde_command.h>
 
 namespace kvt::progman {
 

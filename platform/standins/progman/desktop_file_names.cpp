@@ -1,4 +1,4 @@
-#include "progman/desktop_file_names.h"
+#include <kvt/progman/desktop_file_names.h>
 
 #include <cstdint>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "progman/desktop_paths.h"
+#include <kvt/progman/desktop_paths.h>
 
 #include <pwd.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "progman/desktop_text.h"
+#include <kvt/progman/desktop_text.h>
 
 #include <kvt/utf8.h>
 

@@ -1,14 +1,14 @@
-#include "progman/group_store.h"
+#include <kvt/progman/group_store.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <system_error>
 #include <vector>
 
-#include "progman/atomic_file.h"
-#include "progman/desktop_file_names.h"
-#include "progman/desktop_text.h"
-#include "progman/family_icon.h"
+#include <kvt/progman/atomic_file.h>
+#include <kvt/progman/desktop_file_names.h>
+#include <kvt/progman/desktop_text.h>
+#include "family_icon.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "progman/item_launch.h"
+#include <kvt/progman/item_launch.h>
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "progman/desktop_text.h"
+#include <kvt/progman/desktop_text.h>
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "progman/progman_commands.h"
+#include <kvt/progman/progman_commands.h>
 
 namespace kvt::progman {
 

@@ -1,4 +1,4 @@
-#include "progman/progman_server.h"
+#include <kvt/progman/progman_server.h>
 
 #include <strings.h>
 
@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "progman/progman_commands.h"
+#include <kvt/progman/progman_commands.h>
 
 namespace kvt::progman {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <support/temp_machine.h>
 
-#include "config/settings.h"
+#include <kvt/installer_config/settings.h>
 
 namespace fs = std::filesystem;
 using kvt::test::read_file;

@@ -3,7 +3,7 @@
 #include <sys/syscall.h>
 #include <support/temp_machine.h>
 
-#include "disks/disk_copy.h"
+#include <kvt/installer_disks/disk_copy.h>
 #include "recording_disk_ui.h"
 
 #include <kvt/kernel.h>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <support/temp_machine.h>
 
-#include "disks/disk_set.h"
+#include <kvt/installer_disks/disk_set.h>
 
 #include <kvt/kernel.h>
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <support/temp_machine.h>
 
-#include "disks/disk_copy.h"
-#include "disks/disk_set.h"
+#include <kvt/installer_disks/disk_copy.h>
+#include <kvt/installer_disks/disk_set.h>
 #include "recording_disk_ui.h"
 
 #include <kvt/kernel.h>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <support/temp_machine.h>
 
-#include "disks/list_file.h"
+#include <kvt/installer_disks/list_file.h>
 
 #include <kvt/kernel.h>
 

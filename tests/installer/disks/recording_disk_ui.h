@@ -1,7 +1,7 @@
 // A DiskUi that writes down every call, in order, as one line of text.
 #pragma once
 
-#include "disks/disk_ui.h"
+#include <kvt/installer_disks/disk_ui.h>
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "flows/install_steps.h"
-#include "progman/dde_command.h"
+#include <kvt/installer_flows/install_steps.h>
+#include <kvt/progman/dde_command.h>
 
 using namespace kvt::installer;
 

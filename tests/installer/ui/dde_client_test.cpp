@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <kvt/installer_ui/dde_client.h>
 #include "support/fake_backend.h"
-#include "ui/dde_client.h"
 
 using namespace kvt;
 using namespace kvt::installer;
@@ -207,7 +207,7 @@ TEST_F(DdeClientTest, OtherMessagesWaitWhileTheAnswerIsAwaited) {
 #include <cstdlib>
 #include <filesystem>
 
-#include "progman/progman_server.h"
+#include <kvt/progman/progman_server.h>
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <kvt/installer_ui/progress.h>
 #include "support/fake_backend.h"
-#include "ui/progress.h"
 
 namespace kvt::test {
 

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "progress_fixture.h"
-#include "ui/progress.h"
+#include <kvt/installer_ui/progress.h>
 
 using namespace kvt;
 using namespace kvt::installer;

@@ -4,10 +4,10 @@
 
 #include <sstream>
 
-#include "flows/flows.h"
+#include <kvt/installer_flows/flows.h>
 #include "support/temp_machine.h"
-#include "ui/setup_resources.h"
-#include "ui/setup_state.h"
+#include <kvt/installer_ui/setup_resources.h>
+#include <kvt/installer_ui/setup_state.h>
 
 namespace kvt::test {
 namespace {

@@ -3,9 +3,9 @@
 // text drawn for a terminal.
 #include "chart_fixture.h"
 
-#include <chart_axis.h>
-#include <chart_image.h>
-#include <chart_series.h>
+#include <kvt/chart/chart_axis.h>
+#include <kvt/chart/chart_image.h>
+#include <kvt/chart/chart_series.h>
 
 #include <cairo.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "glyphs.h"
-#include "pointer_marker.h"
+#include <kvt/terminal/glyphs.h>
+#include <kvt/terminal/pointer_marker.h>
 
 #include <gtest/gtest.h>
 

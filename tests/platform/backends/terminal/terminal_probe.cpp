@@ -10,7 +10,7 @@
 // Any resize shows the new size in the top row.
 #include <kvt/backend.h>
 
-#include "key_decoder.h"
+#include <kvt/terminal/key_decoder.h>
 
 #include <csignal>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "progman/dde_command.h"
+#include <kvt/progman/dde_command.h>
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "progman/group_store.h"
+#include <kvt/progman/group_store.h>
 
 namespace kvt::progman::test {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "progman/desktop_file_names.h"
-#include "progman/desktop_text.h"
-#include "progman/item_launch.h"
+#include <kvt/progman/desktop_file_names.h>
+#include <kvt/progman/desktop_text.h>
+#include <kvt/progman/item_launch.h>
 
 namespace {
 

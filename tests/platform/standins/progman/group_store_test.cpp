@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 
 #include "desktop_fixture.h"
-#include "progman/atomic_file.h"
-#include "progman/desktop_text.h"
-#include "progman/progman_commands.h"
+#include <kvt/progman/atomic_file.h>
+#include <kvt/progman/desktop_text.h>
+#include <kvt/progman/progman_commands.h>
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "desktop_fixture.h"
-#include "progman/progman_server.h"
+#include <kvt/progman/progman_server.h>
 #include "support/fake_backend.h"
 
 namespace {

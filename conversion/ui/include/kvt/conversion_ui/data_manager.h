@@ -11,7 +11,7 @@
 
 #include <functional>
 
-#include "winsupport/help_hook.h"
+#include <kvt/winsupport/help_hook.h>
 
 namespace kvt::conversion_ui {
 

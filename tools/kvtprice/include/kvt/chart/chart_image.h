@@ -2,7 +2,7 @@
 // below, a price axis on the right and the volume underneath when asked.
 #pragma once
 
-#include "chart_panels.h"
+#include <kvt/chart/chart_panels.h>
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // (YYMMDD for 1900-1999, 1YYMMDD from 2000; also YYYYMMDD) are read as calendar dates.
 #pragma once
 
-#include "chart_series.h"
+#include <kvt/chart/chart_series.h>
 
 #include <cstddef>
 #include <optional>

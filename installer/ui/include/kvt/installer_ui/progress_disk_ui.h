@@ -2,7 +2,7 @@
 // capture, and the program's message box.
 #pragma once
 
-#include "disks/disk_ui.h"
+#include <kvt/installer_disks/disk_ui.h>
 
 #include <kvt/user.h>
 

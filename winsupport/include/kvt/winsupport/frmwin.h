@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "winsupport/help_hook.h"
+#include <kvt/winsupport/help_hook.h>
 
 namespace kvt::winsupport {
 

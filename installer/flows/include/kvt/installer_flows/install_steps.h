@@ -2,7 +2,7 @@
 // planning the directories, choosing the feed library and building the program group.
 #pragma once
 
-#include "config/settings.h"
+#include <kvt/installer_config/settings.h>
 
 #include <kvt/user.h>
 

@@ -2,9 +2,9 @@
 // exist, the row's list read from the disk and every listed file copied into that directory.
 #pragma once
 
-#include "config/settings.h"
-#include "disks/disk_ui.h"
-#include "disks/list_file.h"
+#include <kvt/installer_config/settings.h>
+#include <kvt/installer_disks/disk_ui.h>
+#include <kvt/installer_disks/list_file.h>
 
 #include <kvt/types.h>
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "progman/desktop_paths.h"
-#include "progman/item_launch.h"
+#include <kvt/progman/desktop_paths.h>
+#include <kvt/progman/item_launch.h>
 
 namespace kvt::progman {
 

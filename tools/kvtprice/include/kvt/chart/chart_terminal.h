@@ -3,7 +3,7 @@
 // colour, with filled bodies for falling and heavy strokes for rising bars.
 #pragma once
 
-#include "chart_panels.h"
+#include <kvt/chart/chart_panels.h>
 
 #include <string>
 #include <vector>

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "progman/group_store.h"
+#include <kvt/progman/group_store.h>
 
 namespace kvt::progman {
 

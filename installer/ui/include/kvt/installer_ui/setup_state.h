@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "config/settings.h"
-#include "winsupport/frame.h"
-#include "winsupport/test_mess.h"
+#include <kvt/installer_config/settings.h>
+#include <kvt/winsupport/frame.h>
+#include <kvt/winsupport/test_mess.h>
 
 namespace kvt::installer {
 

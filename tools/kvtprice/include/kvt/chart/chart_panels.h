@@ -6,7 +6,7 @@
 // bars in time order.
 #pragma once
 
-#include "chart_series.h"
+#include <kvt/chart/chart_series.h>
 
 #include <string>
 #include <vector>

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "progman/dde_command.h"
-#include "progman/group_store.h"
+#include <kvt/progman/dde_command.h>
+#include <kvt/progman/group_store.h>
 
 namespace kvt::progman {
 

@@ -2,5 +2,5 @@
 // dialog's close: ddeInit, ControlInit, ProInit and ProClose.
 #pragma once
 
-#include "ui/dde_client.h"
-#include "ui/progress.h"
+#include <kvt/installer_ui/dde_client.h>
+#include <kvt/installer_ui/progress.h>
