@@ -24,6 +24,19 @@ void PriceFileWriter::flush() {
     pending_ = 0;
 }
 
+void PriceFileWriter::append_block(const char* bytes, std::size_t count) {
+    if (count == 0) return;
+    flush();
+    // In pieces of a block, as append() writes them: a large write gains nothing more.
+    for (std::size_t done = 0; done < count && !failed_;) {
+        const std::size_t piece = std::min(count - done, block_.size());
+        const UINT written = _lwrite(file_, bytes + done, static_cast<UINT>(piece));
+        if (written != piece) failed_ = true;
+        done += piece;
+    }
+    flushed_ += count;
+}
+
 bool PriceFileWriter::finish() {
     flush();
     file_ = HFILE_ERROR;

@@ -33,17 +33,6 @@ std::string_view computrac_item_base(std::string_view name) {
     return name.substr(0, name.find('.'));
 }
 
-float mbf_to_single(const unsigned char* bytes) {
-    const unsigned exponent = bytes[3];
-    if (exponent <= 2) return 0.0f;
-    const std::uint32_t bits = (std::uint32_t{bytes[2] & 0x80u} << 24) | ((exponent - 2) << 23) |
-                               (std::uint32_t{bytes[2] & 0x7Fu} << 16) |
-                               (std::uint32_t{bytes[1]} << 8) | bytes[0];
-    float single;
-    std::memcpy(&single, &bits, sizeof single);
-    return single;
-}
-
 std::optional<MasterEntry> master_entry_for(std::span<const unsigned char> bytes,
                                             int item_number) {
     if (bytes.empty() || static_cast<signed char>(bytes[0]) != item_number) return std::nullopt;

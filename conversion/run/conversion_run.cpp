@@ -248,7 +248,59 @@ bool ConversionRun::finish_opening(const std::string& output_name, std::size_t c
     faults_ = 0;
     reader_.start(input_);
     writer_.start(output_.handle());
+    start_parallel();
     return true;
+}
+
+void ConversionRun::start_parallel() {
+    parallel_.reset();
+    if (parallel_settings_.jobs <= 1) return;
+    if (!careful_) input_start_ = _llseek(input_, 0, 1);  // where the reader starts
+    // A careful reading starts once its first chunk has shown where the records start, and
+    // only at the start of a line.
+    if (source_ == SourceKind::delimited && reading_ && (!careful_ || starts_after_cr_)) return;
+    ParallelSource source;
+    source.source = source_;
+    source.kind = kind_;
+    source.delimiter = delimiter_;
+    source.layout = delimited_ ? &*delimited_ : nullptr;
+    if (careful_) {
+        source.careful = &*careful_;
+        source.report_problem = [this](const InputProblem& problem) {
+            FileProblems problems(operations_, 0, faults_);
+            problems.report(problem);
+        };
+    }
+    source.record_length = chunk_unit_;
+    // The reader takes the position it starts at as offset 0.
+    if (input_start_ < 0) return;
+    source.data_start = static_cast<std::uint64_t>(input_start_);
+    if (careful_) {
+        // The reader counts from where it starts; the records start after the header.
+        source.data_start += byte_offset_;
+        source.told_from = byte_offset_;
+    }
+    source.fields = fields_;
+    parallel_ = ParallelConversion::start(parallel_settings_, source, input_, buffers_, writer_);
+}
+
+bool ConversionRun::convert_parallel_chunk() {
+    bool ended;
+    try {
+        ended = parallel_->step();
+    } catch (const FloatingPointError&) {
+        byte_offset_ = parallel_->byte_offset();
+        chunk_offset_ = parallel_->chunk_offset();
+        throw;
+    }
+    byte_offset_ = parallel_->byte_offset();
+    chunk_offset_ = parallel_->chunk_offset();
+    if (parallel_->stop_message()) stop_message_ = parallel_->stop_message();
+    if (writer_.failed()) {
+        stop_message_ = message::cannot_write_output_file;
+        return true;
+    }
+    return ended;
 }
 
 bool ConversionRun::open_output() {
@@ -284,11 +336,16 @@ bool ConversionRun::read_chunk(std::size_t count, std::span<const char>& got) {
 }
 
 bool ConversionRun::convert_chunk() {
+    if (parallel_) return convert_parallel_chunk();
     const std::size_t full = records_per_chunk * chunk_unit_;
     std::span<const char> chunk;
     bool ended = false;
     if (source_ == SourceKind::delimited) {
-        if (reading_ && !careful_ && !begin_careful_file()) return true;
+        if (reading_ && !careful_) {
+            if (!begin_careful_file()) return true;
+            start_parallel();  // now that the header has given the field numbers
+            if (parallel_) return convert_parallel_chunk();
+        }
         reader_.seek(byte_offset_);
         if (!read_chunk(full, chunk)) return true;
         const char* data = chunk.data();
@@ -390,6 +447,7 @@ void ConversionRun::finish_file() {
 }
 
 void ConversionRun::close_files() {
+    parallel_.reset();  // its threads read the input
     if (output_.is_open()) {
         writer_.finish();
         output_.discard();

@@ -1,4 +1,5 @@
 #include <kvt/conversion_ui/file_names.h>
+#include <kvt/ascii.h>
 
 #include <algorithm>
 #include <cctype>
@@ -6,14 +7,6 @@
 namespace kvt::conversion_ui {
 
 namespace {
-
-std::string upper(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
-bool same_text(std::string_view a, std::string_view b) { return upper(a) == upper(b); }
 
 std::string_view without_trailing_separator(std::string_view dir) {
     while (dir.size() > 1 && dir.back() == '\\' && !(dir.size() == 3 && dir[1] == ':'))
@@ -42,7 +35,7 @@ PatternEntry split_pattern_entry(std::string_view text) {
 std::string accepted_name(std::string_view name, std::string_view extension) {
     std::string out(name);
     if (!out.empty() && out.find('.') == std::string::npos) out += extension;
-    out = upper(out);
+    out = ascii::upper(out);
     if (out.size() > max_name_text) out.resize(max_name_text);
     return out;
 }
@@ -68,7 +61,7 @@ QualifiedName qualify_name(std::string_view name, std::string_view listed,
                            name.find('\\') != std::string_view::npos;
     listed = without_trailing_separator(listed);
     if (own_place || name.empty() || listed.empty() ||
-        same_text(listed, without_trailing_separator(data_directory)))
+        ascii::iequal(listed, without_trailing_separator(data_directory)))
         return {std::string(name), true};
     std::string full(listed);
     if (full.back() != '\\') full += '\\';

@@ -14,7 +14,8 @@ namespace kvt::conversion_ui {
 
 namespace {
 
-constexpr int prompt_id = 400, name_id = 401, directory_id = 403, list_id = 404;
+constexpr int prompt_id = open_ids::prompt, name_id = open_ids::name,
+              directory_id = open_ids::directory, list_id = open_ids::list;
 
 // Fills the list from `where` (a directory text, or a picked "sub\" or "x:" entry) and the file
 // pattern; the listing makes its directory current.

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "dialogs.h"
 #include "shell.h"
 
 namespace kvt::conversion_ui {
@@ -43,14 +44,14 @@ DialogTemplate positions(const char* name, bool delimited, std::vector<std::stri
         const int row = static_cast<int>(r);
         items.push_back(text(labels[r], 12, y, 56));
         if (delimited) {
-            items.push_back(edit(101 + row, 88, y, 32));
+            items.push_back(edit(position_ids::first_edit + row, 88, y, 32));
         } else {
-            items.push_back(edit(101 + 2 * row, 72, y, 32));
-            items.push_back(edit(102 + 2 * row, 120, y, 32));
+            items.push_back(edit(position_ids::first_edit + 2 * row, 72, y, 32));
+            items.push_back(edit(position_ids::first_edit + 2 * row + 1, 120, y, 32));
         }
     }
-    items.push_back(button(198, "OK", 32, height - 14, 40, true));
-    items.push_back(button(199, "Cancel", 100, height - 14, 40, false));
+    items.push_back(button(ok_button_id, "OK", 32, height - 14, 40, true));
+    items.push_back(button(cancel_button_id, "Cancel", 100, height - 14, 40, false));
     return {name, "", question, 40, 8, 175, height, std::move(items)};
 }
 
@@ -77,33 +78,35 @@ Resources data_manager_resources() {
 
     auto& d = r.dialogs;
     d.push_back({"YESNO", "", question, 40, 30, 190, 86,
-                 {{100, "static", "", 12, 12, 166, 24, SS_CENTER},
+                 {{yesno_ids::prompt, "static", "", 12, 12, 166, 24, SS_CENTER},
                   {-1, "button", "", 6, 4, 178, 44, BS_GROUPBOX},
-                  button(101, "&Yes", 36, 64, 40, true),
-                  button(102, "&No", 114, 64, 40, false)}});
+                  button(yesno_ids::yes, "&Yes", 36, 64, 40, true),
+                  button(yesno_ids::no, "&No", 114, 64, 40, false)}});
     d.push_back({"ASCIITYPE", "", question, 60, 30, 145, 69,
                  {text("Type of ASCII File", 8, 4, 129),
-                  {101, "button", "Delimited File", 24, 20, 100, 8, radio_style | WS_GROUP},
-                  {102, "button", "Fixed Records", 24, 32, 100, 8, radio_style},
-                  button(198, "OK", 16, 52, 48, true),
-                  button(199, "Cancel", 80, 52, 48, false)}});
+                  {asciitype_ids::delimited, "button", "Delimited File", 24, 20, 100, 8,
+                   radio_style | WS_GROUP},
+                  {asciitype_ids::fixed_records, "button", "Fixed Records", 24, 32, 100, 8, radio_style},
+                  button(ok_button_id, "OK", 16, 52, 48, true),
+                  button(cancel_button_id, "Cancel", 80, 52, 48, false)}});
     d.push_back({"PERIODTYPE", "", question, 60, 24, 165, 103,
                  {text("Select The Type Of Period", 8, 4, 149),
                   {-1, "button", "", 16, 16, 133, 56, BS_GROUPBOX},
-                  {101, "button", "Day Data", 32, 28, 100, 8, radio_style | WS_GROUP},
-                  {102, "button", "Minute Data", 32, 40, 100, 8, radio_style},
-                  {103, "button", "Tick Data", 32, 52, 100, 8, radio_style},
-                  button(198, "OK", 24, 84, 48, true),
-                  button(199, "Cancel", 92, 84, 48, false)}});
+                  {periodtype_ids::daily, "button", "Day Data", 32, 28, 100, 8, radio_style | WS_GROUP},
+                  {periodtype_ids::minute, "button", "Minute Data", 32, 40, 100, 8, radio_style},
+                  {periodtype_ids::tick, "button", "Tick Data", 32, 52, 100, 8, radio_style},
+                  button(ok_button_id, "OK", 24, 84, 48, true),
+                  button(cancel_button_id, "Cancel", 92, 84, 48, false)}});
     d.push_back({"INITVAL", "", question, 60, 40, 134, 45,
-                 {text("", 6, 4, 122, 100), edit(101, 6, 16, 122), button(198, "&OK", 47, 32, 40, true)}});
+                 {text("", 6, 4, 122, question_ids::prompt), edit(question_ids::answer, 6, 16, 122),
+                  button(ok_button_id, "&OK", 47, 32, 40, true)}});
     d.push_back({"QSTRING", "", question, 60, 40, 134, 45,
-                 {text("Enter the Text String", 6, 4, 122, 100), edit(101, 6, 16, 122),
-                  button(198, "&OK", 47, 32, 40, true)}});
+                 {text("Enter the Text String", 6, 4, 122, question_ids::prompt),
+                  edit(question_ids::answer, 6, 16, 122), button(ok_button_id, "&OK", 47, 32, 40, true)}});
     d.push_back({"DATE", "", question, 60, 30, 120, 90,
-                 {text("Start", 8, 8, 40), text("YYMMDD", 8, 16, 40), edit(101, 56, 8, 52),
-                  text("Stop", 8, 32, 40), text("YYMMDD", 8, 40, 40), edit(102, 56, 32, 52),
-                  button(198, "&OK", 40, 68, 40, true)}});
+                 {text("Start", 8, 8, 40), text("YYMMDD", 8, 16, 40), edit(date_ids::start, 56, 8, 52),
+                  text("Stop", 8, 32, 40), text("YYMMDD", 8, 40, 40), edit(date_ids::stop, 56, 32, 52),
+                  button(ok_button_id, "&OK", 40, 68, 40, true)}});
 
     const std::vector<std::string> daily{"Date", "Close", "High", "Low ", "Open",
                                          "Total OI", "Con.  OI", "Total Vol", "Con. Vol"};
@@ -117,11 +120,11 @@ Resources data_manager_resources() {
     d.push_back(positions("DTICKDATA", true, tick));
 
     d.push_back({"Open", "Open ", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 20, 8, 148, 112,
-                 {{400, "static", "File &Name:", 6, 4, 136, 8, SS_LEFT},
-                  {401, "edit", "", 6, 14, 136, 8, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
-                  {402, "static", "&Files in", 6, 28, 32, 8, SS_LEFT},
-                  {403, "static", "", 44, 28, 98, 8, SS_LEFT | SS_NOPREFIX},
-                  {404, "listbox", "", 6, 40, 84, 64,
+                 {{open_ids::prompt, "static", "File &Name:", 6, 4, 136, 8, SS_LEFT},
+                  {open_ids::name, "edit", "", 6, 14, 136, 8, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+                  {open_ids::files_in, "static", "&Files in", 6, 28, 32, 8, SS_LEFT},
+                  {open_ids::directory, "static", "", 44, 28, 98, 8, SS_LEFT | SS_NOPREFIX},
+                  {open_ids::list, "listbox", "", 6, 40, 84, 64,
                    LBS_SORT | LBS_NOTIFY | LBS_MULTIPLESEL | WS_VSCROLL | WS_BORDER | WS_TABSTOP},
                   {IDOK, "button", "&Select", 98, 40, 44, 8, BS_DEFPUSHBUTTON | WS_TABSTOP},
                   {IDCANCEL, "button", "Cancel", 98, 56, 44, 8, BS_PUSHBUTTON | WS_TABSTOP}}});

@@ -1,5 +1,6 @@
 #include <kvt/installer_config/settings.h>
 
+#include <kvt/ascii.h>
 #include <kvt/kernel.h>
 
 #include <cstdlib>
@@ -47,16 +48,6 @@ std::string read_key(const char* section, const char* key, const std::string& fa
     return buffer;
 }
 
-bool iequal_prefix(std::string_view text, std::size_t pos, std::string_view prefix) {
-    if (text.size() < pos + prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[pos + i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != prefix[i]) return false;
-    }
-    return true;
-}
-
 // A run of "TZ=" prefixes folds to one in the file; the zone is what follows one "TZ=", and a
 // value that does not start with "T" falls back to Pacific time. The value is written back only
 // when that changes the file (folded, or missing): writing back what was read would undo a time
@@ -64,7 +55,7 @@ bool iequal_prefix(std::string_view text, std::size_t pos, std::string_view pref
 void read_time_zone(Settings& s) {
     std::string text = read_key("KVT", "TimeZone", "PST8PDT");
     std::size_t pos = 0;
-    while (iequal_prefix(text, pos, "TZ=TZ=")) pos += 3;
+    while (ascii::istarts_with(std::string_view(text).substr(pos), "TZ=TZ=")) pos += 3;
     const bool missing = text == "PST8PDT" && read_key("KVT", "TimeZone", "").empty();
     if (pos > 0 || missing)
         WritePrivateProfileString("KVT", "TimeZone", text.c_str() + pos, kvt_ini);

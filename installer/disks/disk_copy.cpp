@@ -2,6 +2,7 @@
 
 #include <kvt/installer_disks/disk_set.h>
 
+#include <kvt/ascii.h>
 #include <kvt/kernel.h>
 #include <kvt/staged_file.h>
 
@@ -10,17 +11,6 @@
 namespace kvt::installer {
 
 namespace {
-
-bool iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 bool is_separator(char c) {
     return c == '\\' || c == '/';
@@ -45,7 +35,10 @@ enum class Copied { yes, failed, no_memory };
 // `permissions`. The copy takes the place of what stood there only when it is whole.
 Copied copy_one(HFILE from, const std::string& from_path, const std::string& to_path,
                 unsigned permissions, DiskUi& ui) {
-    StagedFile to(to_path, permissions);
+    // A private file (KVT.INI) that the user keeps elsewhere by a link stays a link.
+    StagedFile to(to_path, permissions,
+                  permissions == 0600 ? StagedFile::LinkAtName::write_through
+                                      : StagedFile::LinkAtName::replace);
     ui.set_text(file_line, copying_file_text(from_path));
     if (!to.is_open())
         return Copied::failed;  // a read-only or missing directory, a name held by a directory
@@ -57,7 +50,7 @@ Copied copy_one(HFILE from, const std::string& from_path, const std::string& to_
 
 bool has_extension(std::string_view name, std::string_view extension) {
     return name.size() > extension.size() &&
-           iequal(name.substr(name.size() - extension.size()), extension);
+           ascii::iequal(name.substr(name.size() - extension.size()), extension);
 }
 
 // Tells the user which files of the disk could not be copied, if any.
@@ -110,7 +103,7 @@ std::string disk_failures_text(int disk, const std::vector<std::string>& failed)
 }
 
 unsigned copy_permissions(std::string_view name) {
-    if (iequal(name, kvt_ini) || has_extension(name, "\\KVT.INI")) return 0600;
+    if (ascii::iequal(name, kvt_ini) || has_extension(name, "\\KVT.INI")) return 0600;
     for (const char* program : {".EXE", ".COM", ".BAT"})
         if (has_extension(name, program)) return 0755;
     return 0644;
@@ -198,7 +191,7 @@ int copy_disk(std::string_view source, int disk, int rows, unsigned range, bool 
         ListNameReader names = read_list_names(list);
         while (auto name = names.next()) {
             std::string from_path = file_path(source, name->text);
-            if (keep_ini && iequal(name->text, kvt_ini)) continue;
+            if (keep_ini && ascii::iequal(name->text, kvt_ini)) continue;
             HFILE from = HFILE_ERROR;
             // A name that would reach outside the row's directory is not copied at all, nor
             // one that is (or passes through) a link, which could lead anywhere.

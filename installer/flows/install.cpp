@@ -30,11 +30,11 @@ bool product_marked_installed() {
 bool ask_settings() {
     settings.hasChangedComm = true;
     if (show_dialog(vendor_dialog, VendorDlg) == 0) return false;
-    if (same_text(settings.feed, "SIGNAL")) {
+    if (ascii::iequal(settings.feed, "SIGNAL")) {
         signal_search(settings);
         if (!ask_signal_until_valid()) return false;
-    } else if (same_text(settings.feed, "KNIGHT") || same_text(settings.feed, "COMSTOCK") ||
-               same_text(settings.feed, "BONNVL")) {
+    } else if (ascii::iequal(settings.feed, "KNIGHT") || ascii::iequal(settings.feed, "COMSTOCK") ||
+               ascii::iequal(settings.feed, "BONNVL")) {
         if (show_dialog(knight_dialog, KnightDlg) == 0) return false;
     }
 

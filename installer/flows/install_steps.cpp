@@ -81,9 +81,9 @@ void plan_directories(Settings& settings, bool use_current) {
 }
 
 const char* feed_library(std::string_view feed) {
-    if (same_text(feed, "KNIGHT")) return "FEEDKNT.DLL";
-    if (same_text(feed, "COMSTOCK")) return "FEEDCMS.DLL";
-    if (same_text(feed, "BONNVL")) return "FEEDBNV.DLL";
+    if (ascii::iequal(feed, "KNIGHT")) return "FEEDKNT.DLL";
+    if (ascii::iequal(feed, "COMSTOCK")) return "FEEDCMS.DLL";
+    if (ascii::iequal(feed, "BONNVL")) return "FEEDBNV.DLL";
     return "FEEDSIG.DLL";  // Signal, and every feed without a library of its own
 }
 

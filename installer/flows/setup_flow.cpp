@@ -15,10 +15,10 @@ namespace {
 bool setup_communications() {
     settings.hasChangedComm = true;
     if (show_dialog(vendor_dialog, VendorDlg) == 0) return false;
-    if (same_text(settings.feed, "SIGNAL")) {
+    if (ascii::iequal(settings.feed, "SIGNAL")) {
         if (!ask_signal_until_valid()) return false;
-    } else if (same_text(settings.feed, "KNIGHT") || same_text(settings.feed, "COMSTOCK") ||
-               same_text(settings.feed, "BONNVL")) {
+    } else if (ascii::iequal(settings.feed, "KNIGHT") || ascii::iequal(settings.feed, "COMSTOCK") ||
+               ascii::iequal(settings.feed, "BONNVL")) {
         show_dialog(knight_dialog, KnightDlg);
     }
     return true;

@@ -32,7 +32,7 @@ int do_verify(std::span<const currentstruct> table) {
     char defaultdir[text_limit + 1] = {};
     GetPrivateProfileString("Interpreter", "DefaultDir", "Error", defaultdir, sizeof defaultdir,
                             kvt_ini);
-    if (same_text(defaultdir, "Error")) {
+    if (ascii::iequal(defaultdir, "Error")) {
         show_message("Error Finding KVT.INI - No further verification Possible");
         return -1;
     }

@@ -29,17 +29,6 @@ void show_message(std::string_view text) {
     aMessageBox->debugText(str.c_str()).display();
 }
 
-bool same_text(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto up = [](char c) {
-            return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-        };
-        if (up(a[i]) != up(b[i])) return false;
-    }
-    return true;
-}
-
 void reset_setup_state() {
     hInst = 0;
     frmid = nullptr;

@@ -2,6 +2,7 @@
 // directories, the open files. Internal to the kernel.
 #pragma once
 
+#include <kvt/ascii.h>
 #include <kvt/kernel.h>
 
 #include <sys/stat.h>
@@ -64,8 +65,8 @@ int descriptor(HFILE file);  // -1 for a handle that is not open
 // Takes the handle out of the table without closing the descriptor, which it returns (-1).
 int forget_descriptor(HFILE file);
 
-// Upper-cases ASCII letters only: DOS names compare that way.
-std::string upper(std::string_view text);
-bool iequal(std::string_view a, std::string_view b);
+// DOS names compare by ASCII letters only.
+using ascii::iequal;
+using ascii::upper;
 
 }  // namespace kvt::detail

@@ -1,5 +1,7 @@
 #include "profile_store.h"
 
+#include <kvt/replacement_file.h>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -52,7 +54,7 @@ std::string temporary_prefix(const fs::path& target) {
     return "." + target.filename().string() + ".";
 }
 
-bool is_our_temporary(const std::string& name, const std::string& prefix) {
+bool is_our_temporary(std::string_view name, const std::string& prefix) {
     if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
         return false;
     for (std::size_t i = prefix.size(); i < name.size(); ++i) {
@@ -68,12 +70,9 @@ bool is_our_temporary(const std::string& name, const std::string& prefix) {
 // now belongs to a writer that was killed between making it and renaming it.
 void remove_stale_temporaries(const fs::path& target) {
     const std::string prefix = temporary_prefix(target);
-    std::error_code ec;
-    for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end;
-         it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (is_our_temporary(name, prefix)) ::unlink(it->path().c_str());
-    }
+    host::remove_stale_temporaries(target.parent_path(), [&](std::string_view name) {
+        return is_our_temporary(name, prefix);
+    });
 }
 
 // The bytes of an existing file, nothing for a missing one; errno in `error` when it exists
@@ -99,25 +98,12 @@ std::optional<std::string> read_existing(const fs::path& path, int* error) {
 }
 
 int replace_file(const fs::path& target, const std::string& bytes) {
-    std::string temp = (target.parent_path() / (temporary_prefix(target) + "XXXXXX")).string();
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return errno;
-    int error = ::fchmod(fd, owner_only) == 0 ? 0 : errno;
-    std::size_t done = 0;
-    while (error == 0 && done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0)
-            error = errno;
-        else if (n == 0)
-            error = EIO;
-        else
-            done += static_cast<std::size_t>(n);
-    }
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
-    if (error != 0) ::unlink(temp.c_str());
+    host::ReplacementFile temp(target.parent_path(), temporary_prefix(target), owner_only);
+    int error = temp.error();
+    if (error == 0) error = temp.set_mode(owner_only);
+    if (error == 0) error = temp.write_all(bytes);
+    if (error == 0) error = temp.sync();
+    if (error == 0) error = temp.commit(target);
     return error;
 }
 

@@ -29,7 +29,7 @@ ATOM GlobalAddAtom(const char* name) {
     if (auto n = integer_atom(name)) return *n;
     auto& atoms = sys().atoms;
     for (auto& [a, rec] : atoms)
-        if (same_text(rec.name, name)) {
+        if (iequal(rec.name, name)) {
             ++rec.count;
             return a;
         }
@@ -54,7 +54,7 @@ ATOM GlobalFindAtom(const char* name) {
     if (!name || !*name) return 0;
     if (auto n = integer_atom(name)) return *n;
     for (auto& [a, rec] : sys().atoms)
-        if (same_text(rec.name, name)) return a;
+        if (iequal(rec.name, name)) return a;
     return 0;
 }
 

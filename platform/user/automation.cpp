@@ -49,23 +49,10 @@ bool is_message_box(HWND window) {
     return w && w->dialog && w->dialog->is_message_box;
 }
 
-std::string escape_line_ends(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        if (c == '\n' || c == '\r')
-            out += "\\n";
-        else
-            out += c;
-    }
-    return out;
-}
-
 std::string message_box_text(HWND box) {
     Window* w = find(box);
     if (!w || !w->dialog || !w->dialog->is_message_box) return {};
-    return escape_line_ends(w->dialog->message_text);
+    return ascii::escape_line_ends(w->dialog->message_text);
 }
 
 std::vector<HWND> top_level_windows() {

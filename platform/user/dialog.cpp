@@ -105,7 +105,7 @@ HWND create_dialog_window(HINSTANCE instance, const DialogTemplate& t, HWND owne
             return 0;
         }
         if (!dialog_of(h)->default_id && item.class_name.size() == 6 &&
-            same_text(item.class_name, "button") && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            iequal(item.class_name, "button") && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
             dialog_of(h)->default_id = item.id;
     }
     dialog_of(h)->proc = std::move(proc);
@@ -130,7 +130,7 @@ bool labelled_cancel(const Window& w) {
     auto first = label.find_first_not_of(' ');
     if (first == std::string::npos) return false;
     label = label.substr(first, label.find_last_not_of(' ') - first + 1);
-    return same_text(label, "Cancel") || same_text(label, "Stop");
+    return iequal(label, "Cancel") || iequal(label, "Stop");
 }
 
 }  // namespace

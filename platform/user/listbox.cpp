@@ -46,17 +46,11 @@ int count(const ListState& s) {
 }
 
 int compare_items(std::string_view a, std::string_view b) {
-    std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        int x = std::toupper(static_cast<unsigned char>(a[i]));
-        int y = std::toupper(static_cast<unsigned char>(b[i]));
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    return ascii::icompare(a, b);
 }
 
 bool starts_with(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && same_text(text.substr(0, prefix.size()), prefix);
+    return ascii::istarts_with(text, prefix);
 }
 
 int rows_shown(HWND h) {
@@ -170,7 +164,7 @@ LRESULT find_item(const ListState& s, WPARAM start, LPARAM text, bool exact) {
     for (int k = 1; k <= n; ++k) {
         int i = ((from < 0 ? -1 : from) + k) % n;
         const std::string& t = s.items[static_cast<std::size_t>(i)].text;
-        if (exact ? same_text(t, want) : starts_with(t, want)) return i;
+        if (exact ? iequal(t, want) : starts_with(t, want)) return i;
     }
     return LB_ERR;
 }

@@ -69,19 +69,6 @@ std::vector<std::string> text_lines(std::string_view text, std::size_t width) {
     return out;
 }
 
-std::string escaped(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        if (c == '\n' || c == '\r')
-            out += "\\n";
-        else
-            out += c;
-    }
-    return out;
-}
-
 }  // namespace
 
 }  // namespace kvt::user
@@ -94,7 +81,7 @@ int MessageBox(HWND owner, const char* text_in, const char* caption_in, UINT sty
     auto& s = sys();
     std::string text = text_in ? text_in : "";
     std::string caption = caption_in ? caption_in : "Error";
-    record_line("message " + escaped(text));
+    record_line("message " + ascii::escape_line_ends(text));
 
     auto buttons = buttons_for(style);
     const char* icon = icon_mark(style);

@@ -28,7 +28,7 @@ Instances& instances() {
 bool ResName::matches(const ResName& other) const {
     if (!valid_ || !other.valid_) return false;
     if (is_number() || other.is_number()) return number_ == other.number_;
-    return user::same_text(name_, other.name_);
+    return user::iequal(name_, other.name_);
 }
 
 HINSTANCE register_instance(std::string module, Resources resources) {

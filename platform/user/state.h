@@ -6,6 +6,7 @@
 // of a call.
 #pragma once
 
+#include <kvt/ascii.h>
 #include <kvt/backend.h>
 #include <kvt/kernel.h>
 #include <kvt/user.h>
@@ -181,8 +182,9 @@ constexpr BYTE mod_ctrl = 2;
 constexpr BYTE mod_alt = 4;
 
 // ---- Shared helpers between the files of this layer ----------------------------------------
-std::string upper(std::string_view s);
-bool same_text(std::string_view a, std::string_view b);  // without regard to case
+// Class names, atoms and labels compare by ASCII letters only, whatever the locale.
+using ascii::iequal;
+using ascii::upper;
 
 // Geometry (layout.cpp)
 struct Insets {

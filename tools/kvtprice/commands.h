@@ -33,6 +33,7 @@ struct ConvertOptions {
     bool keep = false;
     bool dry_run = false;  // list input -> output, kind and period; write nothing
     bool quiet = false;    // errors only
+    std::optional<unsigned> jobs;  // threads per file; 1 is the stepped run of the data manager
     std::string name_by = "file";  // computrac: file (the data file's name) or symbol
     std::vector<std::string> files;
 };

@@ -9,6 +9,7 @@
 #include "run_summary.h"
 #include "single_output.h"
 
+#include <kvt/ascii.h>
 #include <kvt/conversion/computrac.h>
 #include <kvt/conversion/conversion_run.h>
 #include <kvt/conversion/dos_names.h>
@@ -35,12 +36,6 @@ struct Input {
     std::uint64_t size = 0;
     std::string shown;  // what messages call it, when not its path
 };
-
-std::string upper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
 
 // Consecutive inputs whose directories fit the spare drive letters together with the output
 // directory.
@@ -276,7 +271,7 @@ std::vector<Input> ConvertJob::refuse_shared_outputs(const std::vector<Input>& i
     std::map<std::string, std::size_t> first_of;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         if (!plans[i].name.empty()) {
-            const auto [first, fresh] = first_of.emplace(upper(plans[i].name), i);
+            const auto [first, fresh] = first_of.emplace(kvt::ascii::upper(plans[i].name), i);
             if (!fresh) {
                 console_.message(inputs[i].host.string(),
                                  "gives the output name " + plans[i].name + ", as " +
@@ -358,6 +353,7 @@ void ConvertJob::run_batch(const std::vector<Input>& batch, std::size_t first) {
         done_bytes_ += report.index < sizes.size() ? sizes[report.index] : 0;
     };
     conv::ConversionRun run(definition, selection, buffers_, operations);
+    run.set_parallel({options_.jobs.value_or(conv::default_jobs())});
     run_ = &run;
     run.start_run();
     while (run.is_running() && !kvt::interrupt_signal()) {

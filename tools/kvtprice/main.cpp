@@ -51,6 +51,11 @@ int main(int argc, char** argv) {
         ->add_option("--name-by", convert.name_by,
                      "Computrac: name outputs after the data file (file) or the symbol (symbol)")
         ->check(CLI::IsMember({"file", "symbol"}));
+    convert_cmd
+        ->add_option("--jobs", convert.jobs,
+                     "Threads per file (default: the processors available, at most 8); "
+                     "1 converts in one thread, chunk by chunk")
+        ->check(CLI::Range(1u, 64u));
     convert_cmd->add_option("FILE", convert.files,
                             "Input files, converted in this order (computrac: or directories); - reads "
                             "standard input")

@@ -2,6 +2,7 @@
 
 #include "host_drives.h"
 
+#include <kvt/ascii.h>
 #include <kvt/conversion/computrac.h>
 #include <kvt/conversion/dos_names.h>
 #include <kvt/conversion/messages.h>
@@ -20,12 +21,6 @@ namespace {
 bool safe_in_file_name(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
            c == '_';
-}
-
-std::string upper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
 }
 
 // A date number of the family: YYMMDD, or 1YYMMDD from 2000 on.
@@ -93,7 +88,7 @@ std::string period_words(const conv::DirectoryItem& item) {
 }
 
 const conv::PriceDirectory& PriceDirectoryItems::directory(const std::string& dos_directory) {
-    const std::string key = upper(dos_directory);
+    const std::string key = kvt::ascii::upper(dos_directory);
     auto it = directories_.find(key);
     if (it == directories_.end())
         it = directories_.emplace(key, conv::read_price_directory(dos_directory)).first;
@@ -194,7 +189,7 @@ std::optional<conv::ComputracItemPlan> PriceDirectoryItems::plan_for_run(
     auto planned = plan(dos_name);
     if (!planned) return planned;
     // Every output of a run goes to one directory.
-    auto [it, fresh] = outputs_.emplace(upper(planned->output_name), input);
+    auto [it, fresh] = outputs_.emplace(kvt::ascii::upper(planned->output_name), input);
     if (!fresh && it->second != input) {
         why_ = "gives the output name " + planned->output_name + ", as " + it->second +
                " did before; skipped";

@@ -1,4 +1,5 @@
 // The script language of headless runs: parsing lines into commands.
+#include <kvt/ascii.h>
 #include <kvt/headless.h>
 
 #include <cctype>
@@ -8,15 +9,6 @@
 namespace kvt {
 
 namespace {
-
-bool same_word(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 // Takes the next word (up to the next blank) off `rest`; the blank that ends it goes too.
 std::string_view take_word(std::string_view& rest) {
@@ -76,7 +68,7 @@ std::optional<KeyEvent> parse_key(std::string_view word) {
              {std::pair{"shift+", &e.mods.shift}, std::pair{"ctrl+", &e.mods.ctrl},
               std::pair{"alt+", &e.mods.alt}}) {
             std::string_view p(prefix);
-            if (word.size() > p.size() && same_word(word.substr(0, p.size()), p)) {
+            if (word.size() > p.size() && ascii::iequal(word.substr(0, p.size()), p)) {
                 *flag = true;
                 word.remove_prefix(p.size());
                 more = true;
@@ -91,7 +83,7 @@ std::optional<KeyEvent> parse_key(std::string_view word) {
         return e;
     }
     for (auto& k : key_names)
-        if (same_word(word, k.name)) {
+        if (ascii::iequal(word, k.name)) {
             e.key = k.key;
             e.ch = k.ch;
             return e;
@@ -157,7 +149,7 @@ std::variant<std::vector<ScriptCommand>, ScriptError> parse_script(std::string_v
                 !std::isalpha(static_cast<unsigned char>(drive[0])) || rest.empty())
                 return fail("expected insert L: DIR");
             c.op = ScriptOp::Insert;
-            c.drive = static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0])));
+            c.drive = ascii::to_upper(drive[0]);
             c.text = rest;
         } else if (verb == "screen") {
             if (rest.empty()) return fail("expected a file name");

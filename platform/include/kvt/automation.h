@@ -29,8 +29,6 @@ HWND frame_window();
 std::string dialog_template_name(HWND dialog);
 bool is_message_box(HWND window);
 std::string message_box_text(HWND box);
-// A window's line endings written as "\n", as transcripts and scripts show texts.
-std::string escape_line_ends(std::string_view text);
 
 std::vector<HWND> top_level_windows();  // the Z order, the topmost first
 // The child with control id `id`, searched through every level of `window`'s children.

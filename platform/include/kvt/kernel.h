@@ -163,6 +163,12 @@ long _filelength(HFILE file);                               // length of an open
 // caller copies the rest through a buffer; HFILE_ERROR when reading or writing failed.
 long copy_file_bytes(HFILE from, HFILE to, long count);
 
+// For work spread over threads (file_access.cpp): a read at a given offset that leaves the file
+// position alone, so several threads may read one open file at once; the length of a regular
+// file, or -1 for anything else (a pipe, a device); the processors this process may run on.
+UINT read_file_at(HFILE file, void* buffer, UINT count, unsigned long long offset);
+long long regular_file_length(HFILE file);
+unsigned available_processors();
 
 // ---- Global memory -------------------------------------------------------------------------
 

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <kvt/kernel.h>
+#include <kvt/replacement_file.h>
 
 #include <filesystem>
 #include <optional>
@@ -37,12 +38,16 @@ enum class StagedFileError {
 class StagedFile {
   public:
     StagedFile() = default;
-    // Makes the temporary for the DOS path `final_name` and opens it for writing. A final name
-    // that is a link to a file is replaced by the new file, not written through. With
+    // Makes the temporary for the DOS path `final_name` and opens it for writing. With
     // `permissions` the file gets exactly those bits (0644, 0755 for a program, 0600 for a
     // private file); without, what a file made directly would get (0666 less the umask).
+    // A final name that is a link is replaced by the new file, not written through; with
+    // `LinkAtName::write_through` (a settings file the user keeps elsewhere by a link) the link
+    // stays and the file it leads to is replaced, by a temporary in that file's directory.
+    enum class LinkAtName { replace, write_through };
     explicit StagedFile(std::string_view final_name,
-                        std::optional<unsigned> permissions = std::nullopt);
+                        std::optional<unsigned> permissions = std::nullopt,
+                        LinkAtName link = LinkAtName::replace);
     ~StagedFile();
     StagedFile(StagedFile&& other) noexcept;
     StagedFile& operator=(StagedFile&& other) noexcept;
@@ -65,7 +70,7 @@ class StagedFile {
   private:
     HFILE handle_ = HFILE_ERROR;
     StagedFileError error_ = StagedFileError::none;
-    std::filesystem::path temporary_;
+    host::ReplacementFile temporary_;
     std::filesystem::path final_;
 };
 

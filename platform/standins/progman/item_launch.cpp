@@ -1,5 +1,7 @@
 #include <kvt/progman/item_launch.h>
 
+#include <kvt/ascii.h>
+
 #include <unistd.h>
 
 #include <array>
@@ -25,20 +27,13 @@ constexpr std::array<OurProgram, 3> our_programs{{
     {"QNDSETUP", "kvtsetup"},
 }};
 
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
 bool is_blank(char c) {
     return c == ' ' || c == '\t';
 }
 
 bool names_a_program(std::string_view path) {
     if (path.size() < 5 || path[path.size() - 4] != '.') return false;
-    const std::string extension = upper(path.substr(path.size() - 3));
+    const std::string extension = ascii::upper(path.substr(path.size() - 3));
     return extension == "EXE" || extension == "COM" || extension == "BAT" || extension == "PIF";
 }
 
@@ -106,7 +101,7 @@ std::optional<fs::path> ProgramFinder::find(std::string_view name) const {
 std::optional<std::string> our_program_for(std::string_view dos_program) {
     std::size_t cut = dos_program.find_last_of("\\/:");
     std::string name =
-        upper(cut == std::string_view::npos ? dos_program : dos_program.substr(cut + 1));
+        ascii::upper(cut == std::string_view::npos ? dos_program : dos_program.substr(cut + 1));
     if (name.size() > 4 && name.ends_with(".EXE")) name.resize(name.size() - 4);
     for (const auto& p : our_programs)
         if (name == p.windows_name) return std::string(p.linux_name);

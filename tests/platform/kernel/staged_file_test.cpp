@@ -117,6 +117,18 @@ TEST(StagedFile, ALinkIsReplacedNotWrittenThrough) {
     EXPECT_FALSE(fs::is_symlink(c / "OUT.D01"));
     EXPECT_EQ(read_file(c / "OUT.D01"), "new");
     EXPECT_EQ(read_file(c / "target"), "elsewhere");
+
+    // Asked to write through, the link stays and the file it leads to (in another directory)
+    // is replaced, with the bits asked for.
+    fs::create_directory(c / "private");
+    write_file(c / "private" / "KVT.INI", "old settings");
+    fs::create_symlink("private/KVT.INI", c / "KVT.INI");
+    kvt::StagedFile ini("C:\\KVT.INI", 0600, kvt::StagedFile::LinkAtName::write_through);
+    write_text(ini.handle(), "new settings");
+    ASSERT_TRUE(ini.commit());
+    EXPECT_TRUE(fs::is_symlink(c / "KVT.INI"));
+    EXPECT_EQ(read_file(c / "private" / "KVT.INI"), "new settings");
+    EXPECT_EQ(fs::status(c / "private" / "KVT.INI").permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST(StagedFile, TheSweepTakesOnlyTemporariesNobodyHolds) {

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 namespace kvt::conversion {
 
@@ -46,6 +47,12 @@ class PriceFileWriter {
         }
         pending_ += count;
     }
+
+    // Appends many records at once, written straight from `bytes` after what is pending.
+    void append_block(const char* bytes, std::size_t count);
+    // What is appended and not yet written. A writer started on no file (HFILE_ERROR) with a
+    // block large enough for everything appended to it keeps it all here, in memory.
+    std::span<const char> pending() const { return {block_.data(), pending_}; }
 
     // Writes the pending block now. A failed write is remembered; later appends are dropped.
     void flush();

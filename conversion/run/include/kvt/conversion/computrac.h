@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <span>
@@ -31,7 +32,17 @@ int computrac_item_number(std::string_view name);
 std::string_view computrac_item_base(std::string_view name);
 
 // An MBF single (b0 b1 b2 b3: b3 the exponent, bit 7 of b2 the sign) as an IEEE single; exact.
-float mbf_to_single(const unsigned char* bytes);
+// Inline: it is the whole work of a Computrac conversion.
+inline float mbf_to_single(const unsigned char* bytes) {
+    const unsigned exponent = bytes[3];
+    if (exponent <= 2) return 0.0f;
+    const std::uint32_t bits = (std::uint32_t{bytes[2] & 0x80u} << 24) | ((exponent - 2) << 23) |
+                               (std::uint32_t{bytes[2] & 0x7Fu} << 16) |
+                               (std::uint32_t{bytes[1]} << 8) | bytes[0];
+    float single;
+    std::memcpy(&single, &bits, sizeof single);
+    return single;
+}
 
 // What the data manager reads of an item's MASTER record.
 struct MasterEntry {

@@ -23,6 +23,7 @@
 #include <kvt/conversion/fixed_records.h>
 #include <kvt/conversion/global_block.h>
 #include <kvt/conversion/input_reader.h>
+#include <kvt/conversion/parallel_conversion.h>
 #include <kvt/kernel.h>
 #include <kvt/pricefile/price_file_writer.h>
 #include <kvt/pricefile/record_buffers.h>
@@ -31,6 +32,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -109,6 +111,9 @@ class ConversionRun {
     // has ended, and ends the run after the last file.
     void run_one_step();
     bool is_running() const { return running_; }
+    // Converts each regular input file on this many threads, with the same output, the same
+    // messages and the same lost chunks (parallel_conversion.h). Taken when a file is opened.
+    void set_parallel(const ParallelSettings& settings) { parallel_settings_ = settings; }
 
     // Where the run stands, for progress displays and messages.
     std::size_t file_index() const { return file_index_; }
@@ -132,6 +137,8 @@ class ConversionRun {
     bool convert_chunk();
     bool begin_careful_file();
     bool read_chunk(std::size_t count, std::span<const char>& got);
+    void start_parallel();
+    bool convert_parallel_chunk();
     void finish_file();
     void close_files();
     void end_run();
@@ -179,6 +186,9 @@ class ConversionRun {
     GlobalBlock chunk_;
     InputReader reader_;
     PriceFileWriter writer_;
+    ParallelSettings parallel_settings_;
+    std::unique_ptr<ParallelConversion> parallel_;
+    long input_start_ = -1;
 };
 
 }  // namespace kvt::conversion

@@ -5,6 +5,7 @@
 // answers come back in `settings`, `yesno` and `szCurrentDir`.
 #pragma once
 
+#include <kvt/ascii.h>
 #include <kvt/user.h>
 
 #include <memory>
@@ -40,9 +41,6 @@ extern std::string szCurrentDir;  // the one line that DIRECT1 shows and gives b
 const char* set_str(std::string_view text);
 // Shows `text` through the message box object, by way of `str`.
 void show_message(std::string_view text);
-
-// Setting values are compared without regard to letter case.
-bool same_text(std::string_view a, std::string_view b);
 
 // Back to the values of a fresh start (for programs that run more than once in a process).
 void reset_setup_state();

@@ -1,5 +1,6 @@
 // Writing a desktop file so that a menu reading it at the same moment sees the old file or the
-// new one, never a half-written one.
+// new one, never a half-written one: the desktop's rules (directories made, mode 0644, flushed,
+// temporaries of killed writers of any of our files swept) over kvt/replacement_file.h.
 #pragma once
 
 #include <filesystem>
