@@ -50,27 +50,20 @@ inline std::size_t next_separator(const char* data, std::size_t from, std::size_
 [[gnu::always_inline]] inline bool read_short_field(const char* s, char delimiter, char point,
                                                     std::size_t& length, double& value) {
     using namespace detail;
-    const std::uint64_t x = load8(s) ^ 0x3030303030303030u;  // digits become 0..9
-    const std::uint64_t not_digit =
-        (((x & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | x) & 0x8080808080808080u;
-    const std::uint64_t point_bytes =
-        0x0101010101010101u * static_cast<unsigned char>(point ^ '0');  // "." gives 0x1E each
-    const std::uint64_t points_at = ~nonzero_bytes(x ^ point_bytes) & 0x8080808080808080u;
-    const std::uint64_t other = not_digit & ~points_at;
+    const std::uint64_t x = digit_values(load8(s));
+    const std::uint64_t points_at =
+        equal_lanes(x, digit_values(every_lane(static_cast<unsigned char>(point))));
+    const std::uint64_t other = not_digit_lanes(x) & ~points_at;
     if (other == 0) return false;
-    const unsigned n = static_cast<unsigned>(__builtin_ctzll(other)) >> 3;  // at most 7
+    const unsigned n = first_marked_lane(other);  // at most 7
     const char after = s[n];
     if (after != delimiter && after != cr && after != lf) return false;
-    const std::uint64_t points = points_at & ((std::uint64_t{1} << (8 * n)) - 1);
-    if ((points & (points - 1)) != 0) return false;
+    const std::uint64_t points = points_at & first_lanes(n);
+    if (several_marked(points)) return false;
     const unsigned digits = points ? n - 1 : n;
     if (digits == 0) return false;
-    const unsigned whole = points ? static_cast<unsigned>(__builtin_ctzll(points)) >> 3 : n;
-    // Close the gap of the point: the bytes above it move down by one.
-    const std::uint64_t below = (std::uint64_t{1} << (8 * whole)) - 1;
-    const std::uint64_t packed = (x & below) | ((x >> 8) & ~below);
-    value = static_cast<double>(eight_digits(packed << (64 - 8 * digits)));
-    if (digits != whole) value /= exact_powers_of_ten[digits - whole];
+    const unsigned whole = points ? first_marked_lane(points) : n;
+    value = short_decimal(x, whole, digits);
     length = n;
     return true;
 }

@@ -38,24 +38,13 @@ CellSize screen_size_from_environment() {
 std::unique_ptr<Backend> make_backend_from_environment() {
     std::string ui = env("KVT_UI");
     if (ui.empty()) {
-        bool terminal = ::isatty(0) && ::isatty(1);
-#ifdef KVT_WITH_TERMINAL
+        const bool terminal = ::isatty(0) && ::isatty(1);
         ui = terminal ? "terminal" : "headless";
-#else
-        (void)terminal;
-        ui = "headless";
-#endif
     }
     if (ui == "headless")
         return make_headless_backend(HeadlessOptions{env("KVT_SCRIPT"), env("KVT_TRANSCRIPT"),
                                                      screen_size_from_environment()});
-    if (ui == "terminal") {
-#ifdef KVT_WITH_TERMINAL
-        return make_terminal_backend();
-#else
-        throw std::runtime_error("this build has no terminal backend; use KVT_UI=headless");
-#endif
-    }
+    if (ui == "terminal") return make_terminal_backend();
     throw std::runtime_error("KVT_UI must be headless or terminal, not " + ui);
 }
 

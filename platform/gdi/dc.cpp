@@ -14,9 +14,6 @@ struct DcState {
     DrawTarget target;
     COLORREF text = RGB(0, 0, 0);
     COLORREF bk = RGB(255, 255, 255);
-    int bk_mode = OPAQUE;
-    HGDIOBJ brush = 0;
-    HGDIOBJ font = 0;
 };
 
 struct DcTable {
@@ -72,9 +69,8 @@ struct Glyph {
     bool underline;
 };
 
-// Puts a run of characters with its first at (x, y) of the context.
-void put_glyphs(DcState& s, int x, int y, const std::vector<Glyph>& glyphs, const RECT* clip,
-                bool opaque_bg) {
+// Puts a run of characters with its first at (x, y) of the context, on its background colour.
+void put_glyphs(DcState& s, int x, int y, const std::vector<Glyph>& glyphs, const RECT* clip) {
     int sx = x + s.target.origin.x;
     int sy = y + s.target.origin.y;
     int col0 = cell_columns(sx, sx + pixels_per_cell_x).first;
@@ -86,7 +82,7 @@ void put_glyphs(DcState& s, int x, int y, const std::vector<Glyph>& glyphs, cons
         Cell cell = s.target.surface->at(col, row);
         cell.ch = glyphs[i].ch;
         cell.fg = s.text;
-        if (opaque_bg) cell.bg = s.bk;
+        cell.bg = s.bk;
         cell.underline = glyphs[i].underline;
         cell.field = s.target.field;
         s.target.surface->put(col, row, cell);
@@ -214,8 +210,6 @@ HDC create_dc(DrawTarget target) {
         if (!t.dcs.contains(h)) {
             DcState s;
             s.target = std::move(target);
-            s.brush = GetStockObject(WHITE_BRUSH);
-            s.font = GetStockObject(SYSTEM_FONT);
             t.dcs.emplace(h, std::move(s));
             return h;
         }
@@ -246,34 +240,10 @@ COLORREF SetBkColor(HDC dc, COLORREF color) {
     if (!s) return 0;
     return std::exchange(s->bk, color & 0x00FFFFFF);
 }
-COLORREF GetBkColor(HDC dc) {
-    auto* s = find(dc);
-    return s ? s->bk : 0;
-}
 COLORREF SetTextColor(HDC dc, COLORREF color) {
     auto* s = find(dc);
     if (!s) return 0;
     return std::exchange(s->text, color & 0x00FFFFFF);
-}
-COLORREF GetTextColor(HDC dc) {
-    auto* s = find(dc);
-    return s ? s->text : 0;
-}
-int SetBkMode(HDC dc, int mode) {
-    auto* s = find(dc);
-    if (!s) return 0;
-    return std::exchange(s->bk_mode, mode == TRANSPARENT ? TRANSPARENT : OPAQUE);
-}
-int GetBkMode(HDC dc) {
-    auto* s = find(dc);
-    return s ? s->bk_mode : 0;
-}
-
-HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
-    auto* s = find(dc);
-    if (!s || !object) return 0;
-    bool is_brush = brush_color(object) || object == GetStockObject(NULL_BRUSH);
-    return std::exchange(is_brush ? s->brush : s->font, object);
 }
 
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
@@ -318,8 +288,7 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, const char
     }
     if (text && count)
         put_glyphs(*s, x, y, plain_glyphs(text, count),
-                   (options & ETO_CLIPPED) && rect ? rect : nullptr,
-                   (options & ETO_OPAQUE) || s->bk_mode == OPAQUE);
+                   (options & ETO_CLIPPED) && rect ? rect : nullptr);
     return TRUE;
 }
 
@@ -354,7 +323,6 @@ int DrawText(HDC dc, const char* text, int count, RECT* rect, UINT format) {
         else if (format & DT_BOTTOM)
             y = rect->bottom - pixels_per_cell_y;
     }
-    bool opaque = s->bk_mode == OPAQUE;
     for (auto& line : lines) {
         int w = static_cast<int>(line.glyphs.size()) * pixels_per_cell_x;
         int x = rect->left;
@@ -362,7 +330,7 @@ int DrawText(HDC dc, const char* text, int count, RECT* rect, UINT format) {
             x = rect->left + (width - w) / 2;
         else if (format & DT_RIGHT)
             x = rect->right - w;
-        put_glyphs(*s, x, y, line.glyphs, (format & DT_NOCLIP) ? nullptr : rect, opaque);
+        put_glyphs(*s, x, y, line.glyphs, (format & DT_NOCLIP) ? nullptr : rect);
         y += pixels_per_cell_y;
     }
     return height;

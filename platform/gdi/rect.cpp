@@ -14,18 +14,6 @@ int ceil_div(int a, int b) {
 
 }  // namespace
 
-void SetRect(RECT* rect, int left, int top, int right, int bottom) {
-    if (rect) *rect = RECT{left, top, right, bottom};
-}
-
-void SetRectEmpty(RECT* rect) {
-    if (rect) *rect = RECT{};
-}
-
-void CopyRect(RECT* to, const RECT* from) {
-    if (to && from) *to = *from;
-}
-
 void InflateRect(RECT* rect, int dx, int dy) {
     if (!rect) return;
     rect->left -= dx;
@@ -48,10 +36,6 @@ BOOL IsRectEmpty(const RECT* rect) {
 
 BOOL PtInRect(const RECT* rect, POINT p) {
     return rect && p.x >= rect->left && p.x < rect->right && p.y >= rect->top && p.y < rect->bottom;
-}
-
-BOOL EqualRect(const RECT* a, const RECT* b) {
-    return a && b && *a == *b;
 }
 
 BOOL IntersectRect(RECT* out, const RECT* a, const RECT* b) {

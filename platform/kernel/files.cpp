@@ -246,11 +246,6 @@ HFILE OpenFile(const char* name, OFSTRUCT* of, UINT mode) {
     return register_descriptor(fd);
 }
 
-HFILE _lcreat(const char* name, int) {
-    OFSTRUCT of;
-    return OpenFile(name, &of, OF_CREATE | OF_READWRITE);
-}
-
 namespace detail {
 long readable_before_damage(int fd, long count) {
     long& at = machine().fail_read_at;

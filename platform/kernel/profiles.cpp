@@ -129,23 +129,6 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
     return copy_out(value ? *value : std::string_view(fallback), buffer, size);
 }
 
-int GetProfileString(const char* section, const char* key, const char* default_value, char* buffer,
-                     int size) {
-    return GetPrivateProfileString(section, key, default_value, buffer, size, "WIN.INI");
-}
-
-UINT GetPrivateProfileInt(const char* section, const char* key, int default_value, const char* file) {
-    char text[32];
-    if (GetPrivateProfileString(section, key, "", text, sizeof text, file) == 0)
-        return static_cast<UINT>(default_value);
-    long value = 0;
-    const char* p = text;
-    bool negative = *p == '-';
-    if (negative) ++p;
-    while (*p >= '0' && *p <= '9') value = value * 10 + (*p++ - '0');
-    return static_cast<UINT>(negative ? -value : value);
-}
-
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* file) {
     if (!section) return FALSE;

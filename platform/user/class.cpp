@@ -38,14 +38,6 @@ ATOM RegisterClass(const WNDCLASS* wc) {
     return static_cast<ATOM>(0xC000 + (classes.size() & 0x3FFF));
 }
 
-BOOL UnregisterClass(const char* class_name, HINSTANCE) {
-    if (!class_name) return FALSE;
-    auto key = upper(class_name);
-    for (auto& [h, w] : sys().windows)
-        if (w->cls && upper(w->cls->name) == key) return FALSE;
-    return sys().classes.erase(key) ? TRUE : FALSE;
-}
-
 int GetClassName(HWND hwnd, char* buffer, int size) {
     if (!buffer || size <= 0) return 0;
     auto name = class_name_of(hwnd);
@@ -79,34 +71,6 @@ WORD GetClassWord(HWND hwnd, int offset) {
             auto o = static_cast<std::size_t>(offset);
             return static_cast<WORD>(c.extra[o] | (c.extra[o + 1] << 8));
     }
-}
-
-WORD SetClassWord(HWND hwnd, int offset, WORD value) {
-    Window* w = find(hwnd);
-    if (!w || !w->cls) return 0;
-    WORD old = GetClassWord(hwnd, offset);
-    auto& c = *w->cls;
-    switch (offset) {
-        case GCW_HCURSOR:
-            c.cursor = value;
-            break;
-        case GCW_HICON:
-            c.icon = value;
-            break;
-        case GCW_HBRBACKGROUND:
-            c.background = value;
-            break;
-        case GCW_STYLE:
-            c.style = value;
-            break;
-        default:
-            if (extra_fits(c.extra, offset, 2)) {
-                auto o = static_cast<std::size_t>(offset);
-                c.extra[o] = static_cast<BYTE>(value & 0xFF);
-                c.extra[o + 1] = static_cast<BYTE>(value >> 8);
-            }
-    }
-    return old;
 }
 
 }  // namespace kvt

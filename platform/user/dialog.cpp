@@ -346,12 +346,6 @@ UINT GetDlgItemInt(HWND dialog, int id, BOOL* ok, BOOL is_signed) {
     return static_cast<UINT>(static_cast<WORD>(value));
 }
 
-void SetDlgItemInt(HWND dialog, int id, UINT value, BOOL is_signed) {
-    std::string t = is_signed ? std::to_string(static_cast<short>(value))
-                              : std::to_string(static_cast<WORD>(value));
-    SetDlgItemText(dialog, id, t.c_str());
-}
-
 void CheckRadioButton(HWND dialog, int first, int last, int check) {
     for (int id = first; id <= last; ++id)
         if (HWND c = GetDlgItem(dialog, id))
@@ -416,18 +410,6 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
         if (usable(c)) return c;
     }
     return control;
-}
-
-void MapDialogRect(HWND, RECT* rect) {
-    if (!rect) return;
-    rect->left *= du_x;
-    rect->right *= du_x;
-    rect->top *= du_y;
-    rect->bottom *= du_y;
-}
-
-LONG GetDialogBaseUnits() {
-    return static_cast<LONG>(MAKELONG(pixels_per_cell_x, pixels_per_cell_y));
 }
 
 }  // namespace kvt

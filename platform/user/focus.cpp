@@ -68,10 +68,6 @@ HWND SetActiveWindow(HWND hwnd) {
     return old;
 }
 
-HWND GetActiveWindow() {
-    return sys().active;
-}
-
 HWND SetFocus(HWND hwnd) {
     auto& s = sys();
     HWND old = s.focus;

@@ -42,9 +42,4 @@ BOOL UnhookWindowsHookEx(HHOOK hook) {
                : FALSE;
 }
 
-// Every hook is called in turn, so there is no further hook for a hook to pass a message to.
-LRESULT CallNextHookEx(HHOOK, int, WPARAM, LPARAM) {
-    return 0;
-}
-
 }  // namespace kvt

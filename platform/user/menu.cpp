@@ -141,15 +141,6 @@ HMENU GetMenu(HWND hwnd) {
     return w && !w->parent ? w->menu : 0;
 }
 
-BOOL SetMenu(HWND hwnd, HMENU menu) {
-    Window* w = find(hwnd);
-    if (!w || w->parent) return FALSE;
-    w->menu = menu;
-    sys().layout_dirty = true;
-    invalidate_all(hwnd);
-    return TRUE;
-}
-
 HMENU GetSubMenu(HMENU menu, int position) {
     Menu* m = find_menu(menu);
     if (!m || position < 0 || static_cast<std::size_t>(position) >= m->items.size()) return 0;
@@ -177,33 +168,10 @@ int EnableMenuItem(HMENU menu, UINT item, UINT flags) {
     return old;
 }
 
-int CheckMenuItem(HMENU menu, UINT item, UINT flags) {
-    MenuItem* it = locate(menu, item, flags);
-    if (!it) return -1;
-    int old = static_cast<int>(it->flags & MF_CHECKED);
-    it->flags = (it->flags & ~MF_CHECKED) | (flags & MF_CHECKED);
-    return old;
-}
-
 UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
     MenuItem* it = locate(menu, item, flags);
     if (!it) return static_cast<UINT>(-1);
     return it->flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_SEPARATOR);
-}
-
-int GetMenuString(HMENU menu, UINT item, char* buffer, int size, UINT flags) {
-    MenuItem* it = locate(menu, item, flags);
-    if (!buffer || size <= 0) return 0;
-    buffer[0] = 0;
-    if (!it) return 0;
-    auto n = std::min<std::size_t>(it->text.size(), static_cast<std::size_t>(size - 1));
-    std::memcpy(buffer, it->text.data(), n);
-    buffer[n] = 0;
-    return static_cast<int>(n);
-}
-
-void DrawMenuBar(HWND hwnd) {
-    invalidate_nonclient(hwnd);
 }
 
 BOOL DestroyMenu(HMENU menu) {

@@ -133,17 +133,6 @@ void InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     if (erase) w->erase = true;
 }
 
-void ValidateRect(HWND hwnd, const RECT* rect) {
-    Window* w = find(hwnd);
-    if (!w) return;
-    RECT inside;
-    if (!rect || (IntersectRect(&inside, rect, &w->invalid_rect) && inside == w->invalid_rect)) {
-        w->invalid = false;
-        w->erase = false;
-        w->invalid_rect = RECT{};
-    }
-}
-
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     Window* w = find(hwnd);
     if (!w || !ps) return 0;
@@ -164,12 +153,6 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
 
 void EndPaint(HWND, const PAINTSTRUCT* ps) {
     if (ps) delete_dc(ps->hdc);
-}
-
-HDC GetDC(HWND hwnd) {
-    if (!find(hwnd)) return 0;
-    ensure_layout();
-    return create_dc(target_for(hwnd, false));
 }
 
 HDC GetWindowDC(HWND hwnd) {
@@ -253,13 +236,6 @@ BOOL ShowCaret(HWND hwnd) {
     auto& c = sys().caret;
     if (!c.owner || (hwnd && hwnd != c.owner)) return FALSE;
     if (c.hide_count > 0) --c.hide_count;
-    return TRUE;
-}
-
-BOOL HideCaret(HWND hwnd) {
-    auto& c = sys().caret;
-    if (!c.owner || (hwnd && hwnd != c.owner)) return FALSE;
-    ++c.hide_count;
     return TRUE;
 }
 

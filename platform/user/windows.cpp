@@ -223,10 +223,6 @@ BOOL IsChild(HWND parent, HWND hwnd) {
     return hwnd != parent && is_descendant(parent, hwnd) ? TRUE : FALSE;
 }
 
-LRESULT CallWindowProc(const WNDPROC& proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return proc ? proc(hwnd, msg, wParam, lParam) : 0;
-}
-
 // ---- Window words --------------------------------------------------------------------------
 
 WORD GetWindowWord(HWND hwnd, int offset) {
@@ -266,23 +262,6 @@ LONG GetWindowLong(HWND hwnd, int offset) {
                              (static_cast<DWORD>(GetWindowWord(hwnd, offset + 2)) << 16));
 }
 
-LONG SetWindowLong(HWND hwnd, int offset, LONG value) {
-    Window* w = find(hwnd);
-    if (!w) return 0;
-    LONG old = GetWindowLong(hwnd, offset);
-    if (offset == GWL_STYLE) {
-        DWORD visible = w->style & WS_VISIBLE;
-        w->style = (static_cast<DWORD>(value) & ~WS_VISIBLE) | visible;
-        invalidate_all(hwnd);
-    } else if (offset == GWL_EXSTYLE) {
-        w->ex_style = static_cast<DWORD>(value);
-    } else if (extra_fits(w->extra, offset, 4)) {
-        SetWindowWord(hwnd, offset, static_cast<WORD>(static_cast<DWORD>(value) & 0xFFFF));
-        SetWindowWord(hwnd, offset + 2, static_cast<WORD>(static_cast<DWORD>(value) >> 16));
-    }
-    return old;
-}
-
 // ---- Text ----------------------------------------------------------------------------------
 
 void SetWindowText(HWND hwnd, const char* text) {
@@ -314,32 +293,6 @@ HWND GetParent(HWND hwnd) {
     Window* w = find(hwnd);
     if (!w) return 0;
     return w->parent ? w->parent : w->owner;
-}
-
-HWND GetWindow(HWND hwnd, UINT relation) {
-    Window* w = find(hwnd);
-    if (!w) return 0;
-    if (relation == GW_OWNER) return w->owner;
-    if (relation == GW_CHILD) return w->children.empty() ? 0 : w->children.front();
-    auto& list = w->parent ? must(w->parent).children : sys().top_levels;
-    auto it = std::find(list.begin(), list.end(), hwnd);
-    if (it == list.end()) return 0;
-    switch (relation) {
-        case GW_HWNDFIRST:
-            return list.front();
-        case GW_HWNDLAST:
-            return list.back();
-        case GW_HWNDNEXT:
-            return it + 1 == list.end() ? 0 : *(it + 1);
-        case GW_HWNDPREV:
-            return it == list.begin() ? 0 : *(it - 1);
-        default:
-            return 0;
-    }
-}
-
-HWND GetDesktopWindow() {
-    return 0;
 }
 
 int GetDlgCtrlID(HWND hwnd) {

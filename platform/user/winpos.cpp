@@ -143,10 +143,6 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     return TRUE;
 }
 
-BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
-    return SetWindowPos(hwnd, 0, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 void GetClientRect(HWND hwnd, RECT* rect) {
     if (!rect) return;
     Window* w = find(hwnd);
@@ -184,12 +180,6 @@ void BringWindowToTop(HWND hwnd) {
     Window* w = find(hwnd);
     if (!w) return;
     SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-}
-
-HWND WindowFromPoint(POINT p) {
-    ensure_layout();
-    if (p.x < 0 || p.y < 0) return 0;
-    return cell_owner(p.x / pixels_per_cell_x, p.y / pixels_per_cell_y);
 }
 
 }  // namespace kvt

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "scripted_backend.h"
 #include <kvt/winsupport/frame.h>
+#include "support/fake_backend.h"
 
 using kvt::winsupport::Frame;
 

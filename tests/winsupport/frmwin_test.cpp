@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "scripted_backend.h"
 #include <kvt/winsupport/frmwin.h>
+#include "support/fake_backend.h"
 
 using kvt::winsupport::Frmwin;
 using kvt::winsupport::FrmwinProgram;
@@ -63,19 +63,19 @@ TEST_F(FrmwinTest, CreationInstallsTheHookAndFocusAndPrivateMessagesGoToTheHandl
 }
 
 TEST_F(FrmwinTest, F1OpensTheIndexShiftF1EntersHelpModeEscLeavesIt) {
-    ws.backend.key(kvt::Key::F1);
+    ws.backend.key_arrived(kvt::Key::F1);
     ws.pump();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], (std::pair<kvt::UINT, kvt::WPARAM>{kvt::WM_COMMAND, 20501}));
     EXPECT_FALSE(help_mode);
 
     calls.clear();
-    ws.backend.key(kvt::Key::Escape);  // outside help mode: nothing
+    ws.backend.key_arrived(kvt::Key::Escape);  // outside help mode: nothing
     ws.pump();
     EXPECT_TRUE(calls.empty());
     EXPECT_FALSE(help_mode);
 
-    ws.backend.key(kvt::Key::F1, {.shift = true});
+    ws.backend.key_arrived(kvt::Key::F1, {.shift = true});
     ws.pump();
     EXPECT_TRUE(help_mode);
     EXPECT_TRUE(calls.empty());
@@ -83,7 +83,7 @@ TEST_F(FrmwinTest, F1OpensTheIndexShiftF1EntersHelpModeEscLeavesIt) {
     kvt::SendMessage(frame->hWnd(), kvt::WM_INITMENU, 0, 0);
     EXPECT_EQ(kvt::GetCursor(), help_cursor);
 
-    ws.backend.key(kvt::Key::Escape);
+    ws.backend.key_arrived(kvt::Key::Escape);
     ws.pump();
     EXPECT_FALSE(help_mode);
     EXPECT_EQ(kvt::cursor_name(kvt::GetCursor()), "IDC_ARROW");

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "scripted_backend.h"
 #include <kvt/winsupport/test_mess.h>
+#include "support/fake_backend.h"
 
 using kvt::winsupport::TestMess;
 
@@ -17,7 +17,7 @@ TEST(TestMess, FreshObjectShowsDebug1AsASystemModalOkCancelBox) {
     EXPECT_STREQ(box->title(), "Message 1");
     EXPECT_EQ(box->boxstyle(), 0x1001u);
 
-    ws.backend.key(kvt::Key::Enter);
+    ws.backend.key_arrived(kvt::Key::Enter);
     EXPECT_EQ(box->display(), kvt::IDOK);
     ASSERT_FALSE(ws.backend.transcript.empty());
     EXPECT_EQ(ws.backend.transcript.back(), "message Debug 1");
@@ -31,7 +31,7 @@ TEST(TestMess, KeepsThePointerSoTheBufferAtDisplayTimeIsShown) {
     EXPECT_EQ(&same, box.get());
     EXPECT_EQ(&box->hWnd(0).title("Message 1").boxstyle(0x1001), box.get());
     std::strcpy(buffer, "Conversion Finished");
-    ws.backend.key(kvt::Key::Escape);  // Cancel closes it just as OK does
+    ws.backend.key_arrived(kvt::Key::Escape);  // Cancel closes it just as OK does
     EXPECT_EQ(box->display(), kvt::IDCANCEL);
     EXPECT_EQ(ws.backend.transcript.back(), "message Conversion Finished");
 }

@@ -535,7 +535,6 @@ int run_convert(const ConvertOptions& options) {
             throw UsageError("--name-by applies to --format computrac only");
         definition = ascii_definition(options);
     }
-    if (options.overwrite && options.keep) throw UsageError("give --overwrite or --keep, not both");
 
     std::error_code ec;
     if (!fs::is_directory(options.out_dir, ec)) {

@@ -15,7 +15,7 @@
 //                background colour, ETO_CLIPPED keeps the characters to the rectangle's cells.
 //   GetTextExtent  8 pixels per character across, 16 down.
 //
-// A device context is made by the window system (BeginPaint, GetDC) and paints only the cells
+// A device context is made by the window system (BeginPaint) and paints only the cells
 // its window shows on the screen.
 #pragma once
 
@@ -31,14 +31,10 @@
 namespace kvt {
 
 // ---- Rectangles ----------------------------------------------------------------------------
-void SetRect(RECT* rect, int left, int top, int right, int bottom);
-void SetRectEmpty(RECT* rect);
-void CopyRect(RECT* to, const RECT* from);
 void InflateRect(RECT* rect, int dx, int dy);
 void OffsetRect(RECT* rect, int dx, int dy);
 BOOL IsRectEmpty(const RECT* rect);
 BOOL PtInRect(const RECT* rect, POINT point);
-BOOL EqualRect(const RECT* a, const RECT* b);
 BOOL IntersectRect(RECT* out, const RECT* a, const RECT* b);  // FALSE (and empty) if disjoint
 BOOL UnionRect(RECT* out, const RECT* a, const RECT* b);
 
@@ -79,12 +75,7 @@ std::optional<COLORREF> brush_color(HBRUSH brush);
 
 // ---- Device contexts -----------------------------------------------------------------------
 COLORREF SetBkColor(HDC dc, COLORREF color);
-COLORREF GetBkColor(HDC dc);
 COLORREF SetTextColor(HDC dc, COLORREF color);
-COLORREF GetTextColor(HDC dc);
-int SetBkMode(HDC dc, int mode);  // TRANSPARENT keeps the cells' background under text
-int GetBkMode(HDC dc);
-HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);  // brushes and fonts; fonts change nothing
 
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);

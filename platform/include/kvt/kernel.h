@@ -159,7 +159,6 @@ UINT _lwrite(HFILE file, const void* buffer, UINT count);  // bytes written, or 
 long _llseek(HFILE file, long offset, int origin);         // new position, or -1
 HFILE _lclose(HFILE file);                                 // 0, or HFILE_ERROR
 long _filelength(HFILE file);                               // length of an open file, or -1
-HFILE _lcreat(const char* name, int attributes);
 
 // Moves at most `count` bytes from the position of `from` to the position of `to` inside the
 // host kernel (copy_file_range), advancing both. The bytes moved; 0 when nothing was moved,
@@ -203,10 +202,6 @@ void fail_read_at(long offset);
 // A bare file name lives in the Windows directory; anything else is a DOS path.
 int GetPrivateProfileString(const char* section, const char* key, const char* default_value,
                             char* buffer, int size, const char* file);
-int GetProfileString(const char* section, const char* key, const char* default_value,
-                     char* buffer, int size);
-UINT GetPrivateProfileInt(const char* section, const char* key, int default_value,
-                          const char* file);
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* file);
 BOOL WriteProfileString(const char* section, const char* key, const char* value);

@@ -114,7 +114,6 @@ struct PAINTSTRUCT {
 
 // ---- Window classes and windows ------------------------------------------------------------
 ATOM RegisterClass(const WNDCLASS* wc);  // 0 when the name is taken or missing
-BOOL UnregisterClass(const char* class_name, HINSTANCE instance);
 int GetClassName(HWND hwnd, char* buffer, int size);
 
 // For a child, `menu` is the control id. Returns 0 when the class is unknown or WM_NCCREATE or
@@ -131,14 +130,11 @@ BOOL IsWindowVisible(HWND hwnd);
 BOOL IsWindowEnabled(HWND hwnd);
 BOOL IsChild(HWND parent, HWND hwnd);
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-LRESULT CallWindowProc(const WNDPROC& proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 WORD GetWindowWord(HWND hwnd, int offset);
 WORD SetWindowWord(HWND hwnd, int offset, WORD value);  // returns the old value
 LONG GetWindowLong(HWND hwnd, int offset);
-LONG SetWindowLong(HWND hwnd, int offset, LONG value);
 WORD GetClassWord(HWND hwnd, int offset);
-WORD SetClassWord(HWND hwnd, int offset, WORD value);
 
 void SetWindowText(HWND hwnd, const char* text);
 int GetWindowText(HWND hwnd, char* buffer, int size);  // at most size - 1 characters and a NUL
@@ -148,26 +144,20 @@ std::string window_text(HWND hwnd);  // our own: the whole text
 BOOL ShowWindow(HWND hwnd, int command);  // returns whether it was visible before
 void UpdateWindow(HWND hwnd);             // paints it and its children now if they need it
 BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags);
-BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 void GetClientRect(HWND hwnd, RECT* rect);
 void GetWindowRect(HWND hwnd, RECT* rect);  // screen pixels
 void ClientToScreen(HWND hwnd, POINT* point);
 void ScreenToClient(HWND hwnd, POINT* point);
 void InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);  // rect 0: the whole client
-void ValidateRect(HWND hwnd, const RECT* rect);
 BOOL EnableWindow(HWND hwnd, BOOL enable);  // returns whether it was disabled before
 void BringWindowToTop(HWND hwnd);
 HWND SetFocus(HWND hwnd);  // returns the window that had the focus
 HWND GetFocus();
 HWND SetActiveWindow(HWND hwnd);
-HWND GetActiveWindow();
 HWND SetCapture(HWND hwnd);
 void ReleaseCapture();
 HWND GetCapture();
 HWND GetParent(HWND hwnd);  // the parent of a child, the owner of a top-level window
-HWND GetWindow(HWND hwnd, UINT relation);
-HWND GetDesktopWindow();
-HWND WindowFromPoint(POINT screen_point);
 int GetDlgCtrlID(HWND hwnd);
 
 // ---- The queue -----------------------------------------------------------------------------
@@ -201,7 +191,6 @@ constexpr int WH_GETMESSAGE = 3;
 constexpr int HC_ACTION = 0;
 HHOOK SetWindowsHookEx(int kind, HOOKPROC proc, HINSTANCE instance, HTASK task);
 BOOL UnhookWindowsHookEx(HHOOK hook);
-LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
 
 // Negative (the high bit set) when the key is down for the message being processed.
 int GetKeyState(int virtual_key);
@@ -236,15 +225,12 @@ void SetDlgItemText(HWND dialog, int id, const char* text);
 int GetDlgItemText(HWND dialog, int id, char* buffer, int size);
 // The text as an unsigned (or signed) 16-bit number; 0, and *ok FALSE, when it is none.
 UINT GetDlgItemInt(HWND dialog, int id, BOOL* ok, BOOL is_signed);
-void SetDlgItemInt(HWND dialog, int id, UINT value, BOOL is_signed);
 void CheckRadioButton(HWND dialog, int first, int last, int check);
 void CheckDlgButton(HWND dialog, int id, UINT check);
 UINT IsDlgButtonChecked(HWND dialog, int id);
 LRESULT SendDlgItemMessage(HWND dialog, int id, UINT msg, WPARAM wParam, LPARAM lParam);
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
-void MapDialogRect(HWND dialog, RECT* rect);
-LONG GetDialogBaseUnits();
 
 // Fills list box `list_id` with the files of `path` ("C:\DATA\*.DAT"; a directory alone means
 // "*.*" in it) in lower case, then "[dir]" for subdirectories and "[-x-]" for drives as `type`
@@ -266,28 +252,22 @@ BOOL CreateCaret(HWND hwnd, HGDIOBJ bitmap, int width, int height);
 BOOL DestroyCaret();
 BOOL SetCaretPos(int x, int y);
 BOOL ShowCaret(HWND hwnd);
-BOOL HideCaret(HWND hwnd);
 
 // ---- Painting ------------------------------------------------------------------------------
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
 void EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
-HDC GetDC(HWND hwnd);        // the client area
 HDC GetWindowDC(HWND hwnd);  // the whole window, frame included
 int ReleaseDC(HWND hwnd, HDC dc);
 
 // ---- Menus and accelerators ----------------------------------------------------------------
 HMENU LoadMenu(HINSTANCE instance, const ResName& name);
 HMENU GetMenu(HWND hwnd);
-BOOL SetMenu(HWND hwnd, HMENU menu);
 HMENU GetSubMenu(HMENU menu, int position);
 int GetMenuItemCount(HMENU menu);
 UINT GetMenuItemID(HMENU menu, int position);  // -1 for a popup
 // The previous MF_GRAYED / MF_DISABLED / MF_CHECKED bits, or -1 when there is no such item.
 int EnableMenuItem(HMENU menu, UINT item, UINT flags);
-int CheckMenuItem(HMENU menu, UINT item, UINT flags);
 UINT GetMenuState(HMENU menu, UINT item, UINT flags);  // -1 when there is no such item
-int GetMenuString(HMENU menu, UINT item, char* buffer, int size, UINT flags);
-void DrawMenuBar(HWND hwnd);
 BOOL DestroyMenu(HMENU menu);
 
 HACCEL LoadAccelerators(HINSTANCE instance, const ResName& name);

@@ -381,13 +381,6 @@ constexpr HWND HWND_TOP = 0;
 constexpr HWND HWND_BOTTOM = 1;
 constexpr HWND HWND_BROADCAST = 0xFFFF;
 
-constexpr UINT GW_HWNDFIRST = 0;
-constexpr UINT GW_HWNDLAST = 1;
-constexpr UINT GW_HWNDNEXT = 2;
-constexpr UINT GW_HWNDPREV = 3;
-constexpr UINT GW_OWNER = 4;
-constexpr UINT GW_CHILD = 5;
-
 // Window and class words (negative offsets)
 constexpr int GWL_WNDPROC = -4;
 constexpr int GWW_HINSTANCE = -6;
@@ -508,9 +501,6 @@ constexpr int SYSTEM_FONT = 13;
 constexpr UINT ETO_GRAYED = 0x0001;
 constexpr UINT ETO_OPAQUE = 0x0002;
 constexpr UINT ETO_CLIPPED = 0x0004;
-
-constexpr int TRANSPARENT = 1;
-constexpr int OPAQUE = 2;
 
 constexpr UINT DT_TOP = 0x0000;
 constexpr UINT DT_LEFT = 0x0000;

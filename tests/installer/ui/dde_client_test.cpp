@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "../../winsupport/scripted_backend.h"
 #include <kvt/installer_ui/dde_client.h>
+#include "support/fake_backend.h"
 
 using namespace kvt;
 using namespace kvt::installer;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "../../winsupport/scripted_backend.h"
 #include <kvt/installer_ui/progress.h>
+#include "support/fake_backend.h"
 
 namespace kvt::test {
 

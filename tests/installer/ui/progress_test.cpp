@@ -179,7 +179,7 @@ TEST_F(ProgressTest, CancelEscAndCloseAskTheFrameToAbortEnterDoesNothing) {
     fx.ws.pump();
     EXPECT_EQ(fx.commands.size(), 1u) << "button";
     // Keys reach a modeless dialog through IsDialogMessage in the program's loop.
-    fx.ws.backend.key(Key::Escape);
+    fx.ws.backend.key_arrived(Key::Escape);
     pump_dialog();
     EXPECT_EQ(fx.commands.size(), 2u) << "Esc";
     SendMessage(d, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -188,7 +188,7 @@ TEST_F(ProgressTest, CancelEscAndCloseAskTheFrameToAbortEnterDoesNothing) {
     EXPECT_TRUE(IsWindow(d));  // the dialog stays until the frame closes it
 
     fx.commands.clear();
-    fx.ws.backend.key(Key::Enter);
+    fx.ws.backend.key_arrived(Key::Enter);
     pump_dialog();
     EXPECT_TRUE(fx.commands.empty());
     EXPECT_TRUE(IsWindow(d));

@@ -9,25 +9,13 @@
 
 #include "desktop_fixture.h"
 #include <kvt/progman/progman_server.h>
+#include "support/fake_backend.h"
 
 namespace {
 
 using namespace kvt;
 using namespace kvt::progman;
 using namespace kvt::progman::test;
-
-// Shows nothing and never has input: the tests pump the queue themselves.
-class QuietBackend : public Backend {
-  public:
-    std::vector<std::string> transcript;
-    CellSize initial_size() override { return {80, 30}; }
-    void present(Surface& surface) override { surface.clear_changes(); }
-    std::optional<InputEvent> poll_input() override { return std::nullopt; }
-    std::optional<InputEvent> wait_input(std::optional<std::chrono::milliseconds>) override {
-        return std::nullopt;
-    }
-    void record(std::string_view line) override { transcript.emplace_back(line); }
-};
 
 struct Received {
     UINT message;
@@ -129,7 +117,8 @@ class ProgmanServerTest : public ::testing::Test {
 
     TempDesktop desktop;
     std::string saved_path;
-    QuietBackend backend;
+    // Never has input: the tests pump the queue themselves.
+    kvt::test::FakeBackend backend{kvt::test::WhenIdle::nothing};
     HWND client = 0;
     bool initiating = false;
     std::vector<Received> received;

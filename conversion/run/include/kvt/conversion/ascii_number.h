@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -46,10 +47,81 @@ double parse_decimal_slow(const char* digits, const char* end);
 
 namespace detail {
 
+// Word tricks: 8 bytes of text read as one 64-bit word and worked on all at once, each byte a
+// lane. A "mark" is bit 7 of a lane. The masks and shifts below take p[0] to be the low byte.
+static_assert(std::endian::native == std::endian::little,
+              "the word tricks of the number reader take the first byte of text as the low byte");
+
+inline constexpr std::uint64_t lane_marks = 0x8080808080808080u;
+
+// The byte `c` in every lane.
+constexpr std::uint64_t every_lane(unsigned char c) {
+    return 0x0101010101010101u * c;
+}
+
 inline std::uint64_t load8(const char* p) {
     std::uint64_t word;
     std::memcpy(&word, p, sizeof word);
-    return word;  // little-endian: p[0] in the low byte
+    return word;  // p[0] in the low byte
+}
+
+// The lanes holding digits become their values 0..9; the others stay above 9.
+constexpr std::uint64_t digit_values(std::uint64_t word) {
+    return word ^ every_lane('0');
+}
+
+// The mark set on each lane of digit_values() that is not a digit: its value is 0x80 or more,
+// or its low 7 bits reach 10.
+constexpr std::uint64_t not_digit_lanes(std::uint64_t values) {
+    return (((values & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | values) & lane_marks;
+}
+
+// The mark set on each lane that is not zero.
+constexpr std::uint64_t nonzero_lanes(std::uint64_t x) {
+    return (((x & 0x7F7F7F7F7F7F7F7Fu) + 0x7F7F7F7F7F7F7F7Fu) | x) & lane_marks;
+}
+
+// The mark set on each lane of `x` that equals the lanes of `pattern`.
+constexpr std::uint64_t equal_lanes(std::uint64_t x, std::uint64_t pattern) {
+    return ~nonzero_lanes(x ^ pattern) & lane_marks;
+}
+
+// Whether more than one lane is marked.
+constexpr bool several_marked(std::uint64_t marks) {
+    return (marks & (marks - 1)) != 0;
+}
+
+// The index of the first marked lane; `marks` must not be 0.
+constexpr unsigned first_marked_lane(std::uint64_t marks) {
+    return static_cast<unsigned>(__builtin_ctzll(marks)) >> 3;
+}
+
+// All the bits of the first `n` lanes (0 to 8).
+constexpr std::uint64_t first_lanes(unsigned n) {
+    return n >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+}
+
+// The number formed by 8 lanes holding digit values 0..9, the first lane the most significant.
+constexpr std::uint64_t eight_digits(std::uint64_t values) {
+    values = (values * 2561) >> 8;
+    values = ((values & 0x00FF00FF00FF00FFu) * 6553601) >> 16;
+    return ((values & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32;
+}
+
+// The number formed by the first `n` (1 to 8) lanes of digit values: they move to the top, so
+// the lanes below them read as leading zeros.
+constexpr std::uint64_t leading_digits(std::uint64_t values, unsigned n) {
+    return eight_digits(values << (64 - 8 * n));
+}
+
+// The value of `digits` digit values (1 to 8) with a point in lane `whole` (`whole` == `digits`
+// when there is none): the lanes above the point move down by one to close its gap.
+inline double short_decimal(std::uint64_t values, unsigned whole, unsigned digits) {
+    const std::uint64_t below = first_lanes(whole);
+    const std::uint64_t packed = (values & below) | ((values >> 8) & ~below);
+    double value = static_cast<double>(leading_digits(packed, digits));
+    if (digits != whole) value /= exact_powers_of_ten[digits - whole];
+    return value;
 }
 
 // The leading run of decimal digits in 8 bytes of text: how many (0 to 8) and their value.
@@ -59,17 +131,11 @@ struct DigitRun {
 };
 
 inline DigitRun digit_run8(std::uint64_t word) {
-    const std::uint64_t x = word ^ 0x3030303030303030u;  // digits become 0..9
-    // Bit 7 of each byte set where the byte is not a digit: x >= 0x80, or its low 7 bits >= 10.
-    const std::uint64_t not_digit =
-        (((x & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | x) & 0x8080808080808080u;
-    const unsigned count = not_digit ? static_cast<unsigned>(__builtin_ctzll(not_digit)) >> 3 : 8;
+    const std::uint64_t values = digit_values(word);
+    const std::uint64_t not_digit = not_digit_lanes(values);
+    const unsigned count = not_digit ? first_marked_lane(not_digit) : 8;
     if (count == 0) return {0, 0};
-    // The digits moved to the top, so the bytes below them read as leading zeros.
-    std::uint64_t v = x << (64 - 8 * count);
-    v = (v * 2561) >> 8;
-    v = ((v & 0x00FF00FF00FF00FFu) * 6553601) >> 16;
-    return {count, static_cast<std::uint32_t>(((v & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32)};
+    return {count, static_cast<std::uint32_t>(leading_digits(values, count))};
 }
 
 inline constexpr std::array<std::uint64_t, 9> powers_of_ten_u64{
@@ -149,22 +215,6 @@ inline ScannedNumber scan_ascii_number(const char* first, const char* last) {
     return {negative ? -value : value, p};
 }
 
-namespace detail {
-
-// Bit 7 of each byte of `x` set where that byte is not zero.
-inline std::uint64_t nonzero_bytes(std::uint64_t x) {
-    return (((x & 0x7F7F7F7F7F7F7F7Fu) + 0x7F7F7F7F7F7F7F7Fu) | x) & 0x8080808080808080u;
-}
-
-// The number formed by 8 bytes holding digit values 0..9, the first byte the most significant.
-inline std::uint64_t eight_digits(std::uint64_t v) {
-    v = (v * 2561) >> 8;
-    v = ((v & 0x00FF00FF00FF00FFu) * 6553601) >> 16;
-    return ((v & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32;
-}
-
-}  // namespace detail
-
 // atof for the shapes fields usually have, read without a branch per character: leading
 // blanks, an optional sign, then at most 8 characters that are digits with at most one point,
 // filling the field to its end. Needs 8 readable bytes from each place it looks at, up to
@@ -175,9 +225,9 @@ inline std::uint64_t eight_digits(std::uint64_t v) {
     if (readable_end - s < 8) return false;
     std::uint64_t w = load8(s);
     if ((w & 0xFF) == ' ') {
-        const std::uint64_t nonblank = nonzero_bytes(w ^ 0x2020202020202020u);
+        const std::uint64_t nonblank = nonzero_lanes(w ^ every_lane(' '));
         if (!nonblank) return false;
-        s += __builtin_ctzll(nonblank) >> 3;
+        s += first_marked_lane(nonblank);
         if (readable_end - s < 8) return false;
         w = load8(s);
     }
@@ -191,23 +241,15 @@ inline std::uint64_t eight_digits(std::uint64_t v) {
     const std::ptrdiff_t length = e - s;
     if (length <= 0 || length > 8) return false;
     const unsigned n = static_cast<unsigned>(length);
-    const std::uint64_t in_field = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
-    const std::uint64_t high_bits = 0x8080808080808080u & in_field;
-    const std::uint64_t x = w ^ 0x3030303030303030u;  // digits become 0..9, "." becomes 0x1E
-    const std::uint64_t not_digit =
-        (((x & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | x) & high_bits;
-    const std::uint64_t point = ~nonzero_bytes(x ^ 0x1E1E1E1E1E1E1E1Eu) & high_bits;
-    if ((not_digit & ~point) != 0 || (point & (point - 1)) != 0) return false;
-    const unsigned whole = point ? static_cast<unsigned>(__builtin_ctzll(point)) >> 3 : n;
+    const std::uint64_t in_field = first_lanes(n);
+    const std::uint64_t x = digit_values(w);
+    const std::uint64_t not_digit = not_digit_lanes(x) & in_field;
+    const std::uint64_t point = equal_lanes(x, digit_values(every_lane('.'))) & in_field;
+    if ((not_digit & ~point) != 0 || several_marked(point)) return false;
+    const unsigned whole = point ? first_marked_lane(point) : n;
     const unsigned digits = point ? n - 1 : n;
     if (digits == 0) return false;
-    // Close the gap of the point: the bytes above it move down by one.
-    const std::uint64_t below =
-        whole == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * whole)) - 1;
-    const std::uint64_t packed = (x & below) | ((x >> 8) & ~below);
-    const std::uint64_t mantissa = eight_digits(packed << (64 - 8 * digits));
-    double value = static_cast<double>(mantissa);
-    if (digits != whole) value /= exact_powers_of_ten[digits - whole];
+    const double value = short_decimal(x, whole, digits);
     out = negative ? -value : value;
     return true;
 }
