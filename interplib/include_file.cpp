@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "kvtlib1.h"
 #include <kvt/interplib/text_mode_reader.h>
+#include "kvtlib1.h"
 
 namespace {
 

@@ -24,9 +24,13 @@ UINT& help_command() {
 constexpr DWORD frame_style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_HSCROLL | WS_VSCROLL;
 }  // namespace
 
-void Frame::set_command_handler(CommandHandler h) { handler() = std::move(h); }
+void Frame::set_command_handler(CommandHandler h) {
+    handler() = std::move(h);
+}
 
-void Frame::set_help_command(UINT command) { help_command() = command; }
+void Frame::set_help_command(UINT command) {
+    help_command() = command;
+}
 
 ATOM Frame::register_icon_menu(HINSTANCE instance, const ResName& icon, ResName menu) {
     WNDCLASS wc;
@@ -59,7 +63,9 @@ Frame* Frame::create(HINSTANCE instance) {
     return frame;
 }
 
-Frame* Frame::of_window(HWND hwnd) { return frames().find(GetWindowWord(hwnd, 0)); }
+Frame* Frame::of_window(HWND hwnd) {
+    return frames().find(GetWindowWord(hwnd, 0));
+}
 
 Frame& Frame::caption(const char* text) {
     SetWindowText(hwnd_, text);

@@ -29,7 +29,9 @@ FrmwinProgram& Frmwin::program() {
     static FrmwinProgram p;
     return p;
 }
-void Frmwin::set_program(FrmwinProgram p) { program() = std::move(p); }
+void Frmwin::set_program(FrmwinProgram p) {
+    program() = std::move(p);
+}
 
 ATOM Frmwin::register_icon_menu(const char* class_name, const ResName& icon, ResName menu) {
     WNDCLASS wc;
@@ -59,7 +61,9 @@ Frmwin* Frmwin::create(const char* class_name) {
     return frame;
 }
 
-Frmwin* Frmwin::of_window(HWND hwnd) { return frames().find(GetWindowWord(hwnd, 0)); }
+Frmwin* Frmwin::of_window(HWND hwnd) {
+    return frames().find(GetWindowWord(hwnd, 0));
+}
 
 Frmwin& Frmwin::caption(const char* text) {
     SetWindowText(hwnd_, text);

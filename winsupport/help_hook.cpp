@@ -26,6 +26,8 @@ void HelpHook::CreateInstance(HTASK task, HWND dialog) const {
 void HelpHook::DeleteInstance(HTASK task, HWND dialog) const {
     if (delete_instance_) delete_instance_(task, dialog);
 }
-WORD HelpHook::InstanceNumber() const { return instance_number_ ? instance_number_() : 0; }
+WORD HelpHook::InstanceNumber() const {
+    return instance_number_ ? instance_number_() : 0;
+}
 
 }  // namespace kvt::winsupport

@@ -10,7 +10,7 @@ namespace kvt::winsupport {
 
 template <typename T>
 class ObjectTable {
-public:
+  public:
     // Takes the object and returns its number (never 0: a window word of 0 means "none yet").
     WORD add(std::unique_ptr<T> object) {
         while (next_ == 0 || objects_.count(next_)) ++next_;
@@ -24,7 +24,7 @@ public:
     }
     void remove(WORD handle) { objects_.erase(handle); }
 
-private:
+  private:
     std::map<WORD, std::unique_ptr<T>> objects_;
     WORD next_ = 1;
 };

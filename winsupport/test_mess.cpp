@@ -31,6 +31,8 @@ TestMess& TestMess::boxstyle(UINT style) {
     return *this;
 }
 
-int TestMess::display() const { return MessageBox(hWnd_, debugText_, title_, boxstyle_); }
+int TestMess::display() const {
+    return MessageBox(hWnd_, debugText_, title_, boxstyle_);
+}
 
 }  // namespace kvt::winsupport

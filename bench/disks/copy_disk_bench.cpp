@@ -183,8 +183,8 @@ Figures measure(const fs::path& work, const std::vector<std::size_t>& sizes, boo
     const int files = static_cast<int>(sizes.size());
     std::vector<double> ours, cp;
     std::printf("%s:\n", update   ? "update: every file of the data row replaced"
-                          : spread ? "files dealt out over the seven rows"
-                                   : "every file in the data row");
+                         : spread ? "files dealt out over the seven rows"
+                                  : "every file in the data row");
     for (int round = 0; round < rounds; ++round) {
         fs::path c = work / "c", target = work / "cp";
         if (update) {

@@ -1,7 +1,7 @@
 // orbanex: the data manager.
 #include <kvt/app.h>
-#include <kvt/program_options.h>
 #include <kvt/conversion_ui/data_manager.h>
+#include <kvt/program_options.h>
 #include <kvt/standins/help_hook_library.h>
 #include <kvt/standins/help_viewer.h>
 #include <kvtlib1.h>

@@ -33,8 +33,7 @@ std::string_view computrac_item_base(std::string_view name) {
     return name.substr(0, name.find('.'));
 }
 
-std::optional<MasterEntry> master_entry_for(std::span<const unsigned char> bytes,
-                                            int item_number) {
+std::optional<MasterEntry> master_entry_for(std::span<const unsigned char> bytes, int item_number) {
     if (bytes.empty() || static_cast<signed char>(bytes[0]) != item_number) return std::nullopt;
     // A record cut short by the end of the file reads as zero where it is missing.
     std::array<unsigned char, master_record_size> record{};

@@ -16,8 +16,7 @@ static_assert(delimited_chunk_size <= InputReader::default_max_view);
 // Problems of one chunk, told with their offsets in the file.
 class FileProblems final : public ProblemSink {
   public:
-    FileProblems(const RunOperations& operations, std::uint64_t chunk_offset,
-                 std::uint64_t& faults)
+    FileProblems(const RunOperations& operations, std::uint64_t chunk_offset, std::uint64_t& faults)
         : operations_(operations), chunk_offset_(chunk_offset), faults_(faults) {}
     void report(const InputProblem& problem) override {
         if (problem.kind != ProblemKind::header_skipped) ++faults_;
@@ -478,9 +477,8 @@ void ConversionRun::end_run() {
 
 void ConversionRun::report(FileResult result, int message) {
     if (!operations_.file_finished) return;
-    FileReport done{file_index_,  input_name_,
-                    output_path_, result,
-                    message,      output_.is_open() ? writer_.bytes_appended() : 0};
+    FileReport done{file_index_, input_name_, output_path_,
+                    result,      message,     output_.is_open() ? writer_.bytes_appended() : 0};
     operations_.file_finished(done);
 }
 

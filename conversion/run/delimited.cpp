@@ -26,7 +26,6 @@ DelimitedLayout::DelimitedLayout(const ConversionDefinition& definition, PeriodK
     if (highest == 0) first_.clear();
 }
 
-
 DelimitedChunkResult convert_delimited_chunk(std::span<const char> chunk, bool starts_after_cr,
                                              bool is_last_chunk, char delimiter,
                                              const DelimitedLayout& layout, PeriodKind kind,

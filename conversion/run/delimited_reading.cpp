@@ -474,8 +474,7 @@ DelimitedChunkResult convert_carefully(std::span<const char> chunk, bool starts_
         for (const InputProblem& problem : held) problems.report(problem);
         held.clear();
     };
-    auto date_not_whole =
-        [ record, date_number, &hold ](std::size_t at) __attribute__((noinline)) {
+    auto date_not_whole = [ record, date_number, &hold ](std::size_t at) __attribute__((noinline)) {
         float date;
         std::memcpy(&date, record, sizeof date);
         char text[32];
@@ -512,11 +511,9 @@ DelimitedChunkResult convert_carefully(std::span<const char> chunk, bool starts_
     };
     // A field the short scan does not take, kept out of line (and away from the loop's
     // positions, which stay in registers) so that the common loop stays small.
-    auto slow_field = [&, store_field ](std::size_t number, std::size_t start)
-                          __attribute__((noinline))
-                              ->SlowResult {
-        const FieldText field =
-            read_field(data, start, size, is_last_chunk, separator, scratch);
+    auto slow_field = [&, store_field ](std::size_t number,
+                                        std::size_t start) __attribute__((noinline))->SlowResult {
+        const FieldText field = read_field(data, start, size, is_last_chunk, separator, scratch);
         if (!field.complete) return {Slow::incomplete, 0};
         const std::size_t at = field.end;
         const bool line_ends_here = at == size || data[at] != separator || separator == cr;
@@ -537,8 +534,7 @@ DelimitedChunkResult convert_carefully(std::span<const char> chunk, bool starts_
                 hold(ProblemKind::too_large, start, number, text);
             }
         }
-        if (field.unclosed && strict)
-            hold(ProblemKind::unclosed_quote, start, number, field.text);
+        if (field.unclosed && strict) hold(ProblemKind::unclosed_quote, start, number, field.text);
         // The last line of the file may have no line end.
         return {at == size ? Slow::last_line : Slow::field, at};
     };

@@ -69,7 +69,9 @@ class ByteWindow {
     std::uint64_t from_ = 0;
 };
 
-bool is_line_end(char c) { return c == cr || c == lf; }
+bool is_line_end(char c) {
+    return c == cr || c == lf;
+}
 
 // Problems of a conversion kept to be told later, at offsets from `base`.
 class HeldProblems final : public ProblemSink {
@@ -178,8 +180,8 @@ class ParallelConversion::Engine {
                                       RecordBuffers& buffers, PriceFileWriter& records,
                                       std::vector<InputProblem>& problems, std::uint64_t at) const {
         if (!source_.careful)
-            return convert_delimited_chunk(text, after_cr, last, source_.delimiter,
-                                           *source_.layout, source_.kind, buffers, records);
+            return convert_delimited_chunk(text, after_cr, last, source_.delimiter, *source_.layout,
+                                           source_.kind, buffers, records);
         HeldProblems held(problems, at);
         return convert_delimited_chunk_carefully(text, after_cr, last, source_.delimiter,
                                                  *source_.layout, *source_.careful, source_.kind,
@@ -243,31 +245,32 @@ ParallelConversion::Engine::Engine(const ParallelSettings& settings, const Paral
         segment_size_ = wanted;
         // Room for the records of lines of 10 bytes on average in a segment of 1 MiB; a segment
         // of shorter lines is stepped. Only the pages records are written to take memory.
-        block_size_ = std::max<std::size_t>(max_block / record_size_, delimited_chunk_size) *
-                      record_size_;
+        block_size_ =
+            std::max<std::size_t>(max_block / record_size_, delimited_chunk_size) * record_size_;
         const DelimitedLayout& layout = *source_.layout;
         for (std::size_t n = 1; n <= layout.numbered_fields(); ++n)
             for (auto i = layout.first_slots()[n]; i != layout.first_slots()[n + 1]; ++i)
                 mapped_.push_back(layout.slots()[i].offset);
     } else {
         const std::size_t chunk = records_per_chunk * source_.record_length;
-        const std::size_t chunks = std::min(wanted / chunk, max_block / (records_per_chunk * record_size_));
+        const std::size_t chunks =
+            std::min(wanted / chunk, max_block / (records_per_chunk * record_size_));
         segment_size_ = std::max<std::size_t>(1, chunks) * chunk;
         block_size_ = segment_size_ / source_.record_length * record_size_;
         for (const FieldSpan& f : source_.fields) mapped_.push_back(f.field.offset);
     }
     std::sort(mapped_.begin(), mapped_.end());
     mapped_.erase(std::unique(mapped_.begin(), mapped_.end()), mapped_.end());
-    segment_count_ =
-        std::max<std::size_t>(1, static_cast<std::size_t>((size_ + segment_size_ - 1) /
-                                                          segment_size_));
+    segment_count_ = std::max<std::size_t>(
+        1, static_cast<std::size_t>((size_ + segment_size_ - 1) / segment_size_));
     const unsigned jobs = std::max(settings.jobs, 1u);
     slots_.resize(std::min<std::size_t>(jobs + 2, segment_count_));
     for (Segment& s : slots_) {
         s.block = std::make_unique<Records>(block_size_);
         s.records = &s.block->writer;
     }
-    for (unsigned i = 0; i < jobs && i < segment_count_; ++i) workers_.emplace_back([this] { work(); });
+    for (unsigned i = 0; i < jobs && i < segment_count_; ++i)
+        workers_.emplace_back([this] { work(); });
 }
 
 ParallelConversion::Engine::~Engine() {
@@ -355,7 +358,8 @@ bool ParallelConversion::Engine::find_boundary(ByteWindow& w, std::size_t k, std
             at = p;
             return true;
         }
-        if (!w.reach(input_, p + 1 + 4096, size_, source_.data_start)) return false;  // reads only when short
+        if (!w.reach(input_, p + 1 + 4096, size_, source_.data_start))
+            return false;  // reads only when short
         if (line_starts_at(w, p)) {
             at = p;
             return true;
@@ -388,8 +392,8 @@ void ParallelConversion::Engine::convert_delimited(Segment& segment) {
         return;
     }
     try {
-        convert_text({data, length}, false, segment.end == size_, segment.buffers,
-                     *segment.records, segment.problems, segment.start);
+        convert_text({data, length}, false, segment.end == size_, segment.buffers, *segment.records,
+                     segment.problems, segment.start);
     } catch (const FloatingPointError&) {
         segment.needs_steps = true;
         return;
@@ -416,7 +420,8 @@ void ParallelConversion::Engine::convert_records(Segment& segment) {
     }
     const std::size_t chunk_bytes = records_per_chunk * source_.record_length;
     for (std::uint64_t at = segment.start; at < segment.end; at += chunk_bytes) {
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk_bytes, segment.end - at));
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(chunk_bytes, segment.end - at));
         try {
             if (source_.source == SourceKind::computrac) {
                 convert_computrac_records({w.at(at), n}, source_.record_length, source_.fields,
@@ -472,7 +477,8 @@ bool ParallelConversion::Engine::commit_records() {
     }
     auto records = segment.records->pending();
     std::size_t upto = records.size() / record_size_;
-    const LostChunk* lost = lost_index_ < segment.lost.size() ? &segment.lost[lost_index_] : nullptr;
+    const LostChunk* lost =
+        lost_index_ < segment.lost.size() ? &segment.lost[lost_index_] : nullptr;
     if (lost) upto = lost->records_before;
     if (upto - committed_records_ > records_per_step()) {
         lost = nullptr;
@@ -485,7 +491,8 @@ bool ParallelConversion::Engine::commit_records() {
     if (lost) {
         ++lost_index_;
         chunk_offset_ = lost->chunk_offset;
-        position_ = std::min<std::uint64_t>(lost->chunk_offset + records_per_chunk * source_.record_length, size_);
+        position_ = std::min<std::uint64_t>(
+            lost->chunk_offset + records_per_chunk * source_.record_length, size_);
         throw FloatingPointError();
     }
     if (committed_records_ * record_size_ < records.size()) return false;
@@ -528,9 +535,9 @@ bool ParallelConversion::Engine::step_delimited() {
         chunk_records_.start(HFILE_ERROR);
         DelimitedChunkResult result;
         try {
-            result = convert_text({chunk_.at(position_), static_cast<std::size_t>(split - position_)},
-                                  after_cr, last && split == end, buffers_, chunk_records_,
-                                  chunk_problems_, position_);
+            result = convert_text(
+                {chunk_.at(position_), static_cast<std::size_t>(split - position_)}, after_cr,
+                last && split == end, buffers_, chunk_records_, chunk_problems_, position_);
         } catch (const FloatingPointError&) {
             append(chunk_records_.pending());
             tell(chunk_problems_);
@@ -585,13 +592,13 @@ bool ParallelConversion::Engine::commit_delimited() {
         carried_ = true;
     }
     const auto records = segment.records->pending();
-    const std::size_t count = std::min(records.size() / record_size_ - committed_records_,
-                                       records_per_step());
+    const std::size_t count =
+        std::min(records.size() / record_size_ - committed_records_, records_per_step());
     append(records.subspan(committed_records_ * record_size_, count * record_size_));
     committed_records_ += count;
     if (committed_records_ * record_size_ < records.size()) {
-        position_ = segment.start + (segment.end - segment.start) * committed_records_ * record_size_ /
-                                        records.size();
+        position_ = segment.start + (segment.end - segment.start) * committed_records_ *
+                                        record_size_ / records.size();
         return false;
     }
     position_ = segment.end;
@@ -636,9 +643,17 @@ std::unique_ptr<ParallelConversion> ParallelConversion::start(const ParallelSett
 ParallelConversion::ParallelConversion(std::unique_ptr<Engine> engine)
     : engine_(std::move(engine)) {}
 ParallelConversion::~ParallelConversion() = default;
-bool ParallelConversion::step() { return engine_->step(); }
-std::uint64_t ParallelConversion::byte_offset() const { return engine_->byte_offset(); }
-std::uint64_t ParallelConversion::chunk_offset() const { return engine_->chunk_offset(); }
-int ParallelConversion::stop_message() const { return engine_->stop_message(); }
+bool ParallelConversion::step() {
+    return engine_->step();
+}
+std::uint64_t ParallelConversion::byte_offset() const {
+    return engine_->byte_offset();
+}
+std::uint64_t ParallelConversion::chunk_offset() const {
+    return engine_->chunk_offset();
+}
+int ParallelConversion::stop_message() const {
+    return engine_->stop_message();
+}
 
 }  // namespace kvt::conversion

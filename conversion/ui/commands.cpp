@@ -19,7 +19,9 @@ namespace {
 constexpr std::size_t name_block_size = name_slots * name_slot_size;
 constexpr int wanted_names = 999;
 
-void put_text(const char* text) { std::snprintf(shell().text, text_size, "%s", text); }
+void put_text(const char* text) {
+    std::snprintf(shell().text, text_size, "%s", text);
+}
 
 // The file selection of Select File to Convert and Select From Existing File: true when names
 // were chosen (they are then the selection).
@@ -97,7 +99,8 @@ void select_from_existing_file() {
     put_text("Enter Output FileName");
     show_dialog("QSTRING", INITSTR);
     std::string output = s.text;
-    conversion::extract_date_range(s.selection, s.start_text, s.stop_text, output, run_operations());
+    conversion::extract_date_range(s.selection, s.start_text, s.stop_text, output,
+                                   run_operations());
 }
 
 void change_delimiter() {
@@ -116,14 +119,29 @@ LRESULT command(UINT message, WPARAM number) {
         return 0;
     }
     switch (number) {
-        case cmd::select_file: choose_files("*.DAT"); break;
-        case cmd::define_conversion: define_conversion(); break;
-        case cmd::run_conversion: s.run->start_run(); break;
-        case cmd::select_from_existing: select_from_existing_file(); break;
-        case cmd::change_delimiter: change_delimiter(); break;
-        case cmd::help_index: show_help(help::index); break;
-        case cmd::exit: SendMessage(frame_window(), WM_DESTROY, 0, 0); break;
-        default: break;
+        case cmd::select_file:
+            choose_files("*.DAT");
+            break;
+        case cmd::define_conversion:
+            define_conversion();
+            break;
+        case cmd::run_conversion:
+            s.run->start_run();
+            break;
+        case cmd::select_from_existing:
+            select_from_existing_file();
+            break;
+        case cmd::change_delimiter:
+            change_delimiter();
+            break;
+        case cmd::help_index:
+            show_help(help::index);
+            break;
+        case cmd::exit:
+            SendMessage(frame_window(), WM_DESTROY, 0, 0);
+            break;
+        default:
+            break;
     }
     return 0;
 }

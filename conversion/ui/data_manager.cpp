@@ -65,7 +65,8 @@ int data_manager_main(HINSTANCE instance, HINSTANCE previous, LPSTR, int, const 
     auto& s = shell();
     s.instance = instance;
     s.outside = outside;
-    s.help_hook = outside.help_hook ? winsupport::HelpHook(outside.help_hook) : winsupport::HelpHook();
+    s.help_hook =
+        outside.help_hook ? winsupport::HelpHook(outside.help_hook) : winsupport::HelpHook();
     s.messages = winsupport::TestMess::create();
     create_frame(previous);
 

@@ -10,7 +10,9 @@ using conversion::PeriodKind;
 
 int last_position_edit() {
     const auto& d = shell().definition;
-    const int fields = d.period_kind == PeriodKind::minute ? 7 : d.period_kind == PeriodKind::tick ? 4 : 9;
+    const int fields = d.period_kind == PeriodKind::minute ? 7
+                       : d.period_kind == PeriodKind::tick ? 4
+                                                           : 9;
     const int per_field = d.ascii_file_type == AsciiFileType::delimited ? 1 : 2;
     return position_ids::first_edit + fields * per_field - 1;
 }
@@ -90,9 +92,13 @@ BOOL INITVALS(HWND d, UINT msg, WPARAM w, LPARAM) {
         register_dialog(d);
         return FALSE;
     }
-    if (msg == WM_COMMAND && answer_ok_or_cancel(d, w, [&] {
-            shell().answer_value = static_cast<std::uint16_t>(GetDlgItemInt(d, answer, nullptr, FALSE));
-        }, ok_button_only))
+    if (msg == WM_COMMAND && answer_ok_or_cancel(
+                                 d, w,
+                                 [&] {
+                                     shell().answer_value = static_cast<std::uint16_t>(
+                                         GetDlgItemInt(d, answer, nullptr, FALSE));
+                                 },
+                                 ok_button_only))
         return TRUE;
     return FALSE;
 }
@@ -107,8 +113,8 @@ BOOL INITSTR(HWND d, UINT msg, WPARAM w, LPARAM) {
         return FALSE;
     }
     if (msg == WM_COMMAND &&
-        answer_ok_or_cancel(d, w, [&] { GetDlgItemText(d, answer, shell().text, max_answer + 1); },
-                            ok_button_only))
+        answer_ok_or_cancel(
+            d, w, [&] { GetDlgItemText(d, answer, shell().text, max_answer + 1); }, ok_button_only))
         return TRUE;
     return FALSE;
 }
@@ -125,13 +131,17 @@ BOOL DATE(HWND d, UINT msg, WPARAM w, LPARAM) {
         register_dialog(d);
         return FALSE;
     }
-    if (msg == WM_COMMAND && answer_ok_or_cancel(d, w, [&] {
-            char start_text[max_date_text + 1], stop_text[max_date_text + 1];
-            GetDlgItemText(d, start, start_text, sizeof start_text);
-            GetDlgItemText(d, stop, stop_text, sizeof stop_text);
-            shell().start_text = start_text;
-            shell().stop_text = stop_text;
-        }, ok_button_only))
+    if (msg == WM_COMMAND && answer_ok_or_cancel(
+                                 d, w,
+                                 [&] {
+                                     char start_text[max_date_text + 1],
+                                         stop_text[max_date_text + 1];
+                                     GetDlgItemText(d, start, start_text, sizeof start_text);
+                                     GetDlgItemText(d, stop, stop_text, sizeof stop_text);
+                                     shell().start_text = start_text;
+                                     shell().stop_text = stop_text;
+                                 },
+                                 ok_button_only))
         return TRUE;
     return FALSE;
 }

@@ -1,5 +1,5 @@
-#include <kvt/conversion_ui/file_names.h>
 #include <kvt/ascii.h>
+#include <kvt/conversion_ui/file_names.h>
 
 #include <algorithm>
 #include <cctype>
@@ -16,7 +16,9 @@ std::string_view without_trailing_separator(std::string_view dir) {
 
 }  // namespace
 
-bool has_wildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
+bool has_wildcard(std::string_view text) {
+    return text.find_first_of("*?") != std::string_view::npos;
+}
 
 PatternEntry split_pattern_entry(std::string_view text) {
     PatternEntry entry;

@@ -28,7 +28,9 @@ void list_files(HWND d, const std::string& where) {
     SetDlgItemText(d, name_id, open.pattern.c_str());
 }
 
-void select_all_of_name(HWND d) { SendDlgItemMessage(d, name_id, EM_SETSEL, 0, MAKELONG(0, 0xFFFF)); }
+void select_all_of_name(HWND d) {
+    SendDlgItemMessage(d, name_id, EM_SETSEL, 0, MAKELONG(0, 0xFFFF));
+}
 
 std::vector<std::string> selected_items(HWND d) {
     std::vector<std::string> items;

@@ -28,19 +28,24 @@ void put_text(std::string_view text) {
 std::string read_directory_key(const char* key) {
     auto& s = shell();
     char value[max_directory + 1];
-    GetPrivateProfileString("Interpreter", key, s.directory.c_str(), value, sizeof value, "KVT.INI");
+    GetPrivateProfileString("Interpreter", key, s.directory.c_str(), value, sizeof value,
+                            "KVT.INI");
     s.directory = value;
     return s.directory;
 }
 }  // namespace
 
-Shell& shell() { return *shell_slot(); }
+Shell& shell() {
+    return *shell_slot();
+}
 void reset_shell() {
     delete shell_slot();
     shell_slot() = new Shell;
 }
 
-HWND frame_window() { return shell().frame ? shell().frame->hWnd() : 0; }
+HWND frame_window() {
+    return shell().frame ? shell().frame->hWnd() : 0;
+}
 
 void show_message(int number) {
     auto& s = shell();
@@ -68,7 +73,9 @@ void show_help(UINT number) {
         WinHelp(frame_window(), "ORBANEX.HLP", HELP_CONTEXT, context);
 }
 
-std::string data_directory() { return read_directory_key("DataDir"); }
+std::string data_directory() {
+    return read_directory_key("DataDir");
+}
 
 bool ask_yes_no(std::string_view prompt) {
     put_text(prompt);
@@ -85,7 +92,9 @@ bool select_files(const char* filter) {
     return result == 1;
 }
 
-void register_dialog(HWND dialog) { shell().help_hook.CreateInstance(GetCurrentTask(), dialog); }
+void register_dialog(HWND dialog) {
+    shell().help_hook.CreateInstance(GetCurrentTask(), dialog);
+}
 
 bool dialog_help_message(HWND dialog, UINT message) {
     auto& s = shell();

@@ -50,12 +50,12 @@ constexpr int max_date_text = 7;
 
 // What the file selection dialog works with (its pattern, default extension, where it lists).
 struct OpenDialogState {
-    std::string directory;     // the directory text the dialog lists, ending in "\"
+    std::string directory;  // the directory text the dialog lists, ending in "\"
     std::string pattern = "*.*";
     std::string default_extension = ".prg";
-    int selection_count = 0;   // in: the most names wanted; out: the index of the last name
-    std::string started_in;    // the directory the dialog was opened on
-    std::string listed;        // the directory listed when the names were accepted
+    int selection_count = 0;  // in: the most names wanted; out: the index of the last name
+    std::string started_in;   // the directory the dialog was opened on
+    std::string listed;       // the directory listed when the names were accepted
 };
 
 struct Shell {

@@ -1,10 +1,10 @@
 // The menu commands: the four flows, saving and leaving, help, and the copy abort request.
-#include "setup_app.h"
 #include <kvt/installer_flows/flows.h>
 #include <kvt/installer_ui/dialogs.h>
 #include <kvt/installer_ui/setup_resources.h>
 #include <kvt/installer_ui/setup_state.h>
 #include <kvt/installer_ui/startup_hooks.h>
+#include "setup_app.h"
 
 namespace kvt::installer {
 

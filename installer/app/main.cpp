@@ -2,9 +2,9 @@
 #include <kvt/app.h>
 #include <kvt/program_options.h>
 
-#include "setup_app.h"
-#include <kvt/progman/progman_server.h>
 #include <kvt/installer_ui/setup_resources.h>
+#include <kvt/progman/progman_server.h>
+#include "setup_app.h"
 
 int main(int argc, char** argv) {
     const kvt::ProgramHelp help{
@@ -19,6 +19,6 @@ int main(int argc, char** argv) {
     if (auto status = kvt::answer_program_options(argc, argv, help)) return *status;
     // The installation makes its program group through Program Manager, started by WinExec.
     kvt::progman::register_progman();
-    return kvt::run_program(argc, argv, {"KVTSETUP", kvt::installer::setup_resources(),
-                                         kvt::installer::WinMain});
+    return kvt::run_program(
+        argc, argv, {"KVTSETUP", kvt::installer::setup_resources(), kvt::installer::WinMain});
 }

@@ -1,11 +1,11 @@
 // The setup program's start-up and message loop.
 #include <kvt/app.h>
 
-#include "setup_app.h"
 #include <kvt/installer_ui/setup_resources.h>
 #include <kvt/installer_ui/setup_state.h>
 #include <kvt/installer_ui/startup_hooks.h>
 #include <kvt/winsupport/help_hook.h>
+#include "setup_app.h"
 
 namespace kvt::installer {
 

@@ -5,9 +5,13 @@
 
 namespace kvt::installer {
 
-const std::array<const char*, directory_rows> dinfoArray = {
-    "Windows",          "KVT Itself", "KVT Data and Realtime Files", "Quote Feed Programs",
-    "C compiler",       "KVT System Results", "KVT Systems"};
+const std::array<const char*, directory_rows> dinfoArray = {"Windows",
+                                                            "KVT Itself",
+                                                            "KVT Data and Realtime Files",
+                                                            "Quote Feed Programs",
+                                                            "C compiler",
+                                                            "KVT System Results",
+                                                            "KVT Systems"};
 const std::array<const char*, directory_rows> dfileArray = {
     "WINDOWS.LS", "KVT.LS", "DATA.LS", "QUOTE.LS", "C.LS", "RESULTS.LS", "SYSTEMS.LS"};
 const std::array<const char*, directory_rows> builtinDirs = {

@@ -47,7 +47,8 @@ void do_dinit(const Settings& s) {
 void do_tinit(const Settings& s) {
     std::string_view zone = s.acttimezone;
     auto starts_tz = [](std::string_view z) {
-        return z.size() >= 3 && (z[0] == 'T' || z[0] == 't') && (z[1] == 'Z' || z[1] == 'z') && z[2] == '=';
+        return z.size() >= 3 && (z[0] == 'T' || z[0] == 't') && (z[1] == 'Z' || z[1] == 'z') &&
+               z[2] == '=';
     };
     while (starts_tz(zone)) zone.remove_prefix(3);
     put("KVT", "TimeZone", "TZ=" + std::string(zone));

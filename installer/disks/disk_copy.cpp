@@ -143,7 +143,8 @@ FileCopyResult file_copy(HFILE file1, HFILE file2, DiskUi& ui) {
     if (moved < 0) result = FileCopyResult::failed;
     while (buffer && result == FileCopyResult::copied) {
         UINT got = _lread(file1, buffer, copy_buffer_size);
-        if (got == static_cast<UINT>(HFILE_ERROR) || (got > 0 && _lwrite(file2, buffer, got) != got)) {
+        if (got == static_cast<UINT>(HFILE_ERROR) ||
+            (got > 0 && _lwrite(file2, buffer, got) != got)) {
             result = FileCopyResult::failed;  // a damaged disk or a full one: not the file
             break;
         }

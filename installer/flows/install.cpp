@@ -6,15 +6,15 @@
 
 #include <kvt/installer_disks/disk_copy.h>
 #include <kvt/installer_disks/disk_set.h>
-#include "disk_prompt.h"
 #include <kvt/installer_flows/flows.h>
 #include <kvt/installer_flows/install_steps.h>
-#include "settings_questions.h"
 #include <kvt/installer_ui/dialogs.h>
 #include <kvt/installer_ui/progress.h>
 #include <kvt/installer_ui/progress_disk_ui.h>
 #include <kvt/installer_ui/setup_resources.h>
 #include <kvt/installer_ui/setup_state.h>
+#include "disk_prompt.h"
+#include "settings_questions.h"
 
 namespace kvt::installer {
 

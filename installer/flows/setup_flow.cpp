@@ -3,9 +3,9 @@
 #include <kvt/wsprintf.h>
 
 #include <kvt/installer_flows/flows.h>
-#include "settings_questions.h"
 #include <kvt/installer_ui/dialogs.h>
 #include <kvt/installer_ui/setup_state.h>
+#include "settings_questions.h"
 
 namespace kvt::installer {
 

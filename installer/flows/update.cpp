@@ -2,11 +2,11 @@
 // configured directories, until the disk just copied is the last of its set.
 #include <kvt/installer_disks/disk_copy.h>
 #include <kvt/installer_disks/disk_set.h>
-#include "disk_prompt.h"
 #include <kvt/installer_flows/flows.h>
 #include <kvt/installer_ui/progress.h>
 #include <kvt/installer_ui/progress_disk_ui.h>
 #include <kvt/installer_ui/setup_state.h>
+#include "disk_prompt.h"
 
 namespace kvt::installer {
 

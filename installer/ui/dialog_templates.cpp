@@ -55,8 +55,8 @@ DialogTemplate vendor_template() {
                                   "Reuters", "Bonneville", "No Quote Feed"};
     std::vector<DialogItemTemplate> items{group("Select Quote Vendor", 8, 8, 104, 72)};
     for (int i = 0; i < 7; ++i)
-        items.push_back(
-            button(vendor_ids::signal + i, names[i], 16, 16 + 8 * i, 88, i == 0 ? first_radio : radio));
+        items.push_back(button(vendor_ids::signal + i, names[i], 16, 16 + 8 * i, 88,
+                               i == 0 ? first_radio : radio));
     items.push_back(button(ok_button_id, "OK", 124, 16, 44, ok_button));
     items.push_back(button(cancel_button_id, "Stop", 124, 32, 44, push_button));
     return {vendor_dialog, "", dialog_style, 60, 32, 180, 88, std::move(items)};
@@ -128,21 +128,20 @@ DialogTemplate dircheck_template() {
 }
 
 DialogTemplate timezone_template() {
-    return {
-        timezone_dialog,
-        "",
-        dialog_style,
-        60,
-        40,
-        160,
-        88,
-        {text(-1, "Select Time Zone", 0, 8, 160, SS_CENTER), group("", 24, 16, 112, 48),
-         button(timezone_ids::first_zone, "US (Eastern)", 32, 24, 96, first_radio),
-         button(timezone_ids::first_zone + 1, "US (Central)", 32, 32, 96, radio),
-         button(timezone_ids::first_zone + 2, "US (Mountain)", 32, 40, 96, radio),
-         button(timezone_ids::last_zone, "US (Pacific)", 32, 48, 96, radio),
-         button(ok_button_id, "OK", 24, 72, 48, ok_button),
-         button(cancel_button_id, "Cancel", 88, 72, 48, push_button)}};
+    return {timezone_dialog,
+            "",
+            dialog_style,
+            60,
+            40,
+            160,
+            88,
+            {text(-1, "Select Time Zone", 0, 8, 160, SS_CENTER), group("", 24, 16, 112, 48),
+             button(timezone_ids::first_zone, "US (Eastern)", 32, 24, 96, first_radio),
+             button(timezone_ids::first_zone + 1, "US (Central)", 32, 32, 96, radio),
+             button(timezone_ids::first_zone + 2, "US (Mountain)", 32, 40, 96, radio),
+             button(timezone_ids::last_zone, "US (Pacific)", 32, 48, 96, radio),
+             button(ok_button_id, "OK", 24, 72, 48, ok_button),
+             button(cancel_button_id, "Cancel", 88, 72, 48, push_button)}};
 }
 
 }  // namespace

@@ -81,9 +81,9 @@ BOOL VendorDlg(HWND d, UINT msg, WPARAM w, LPARAM) {
             if (answer_ok_or_cancel(d, w, [&] {
                     // The buttons are tested in this order; the first checked one gives the feed.
                     static const std::pair<int, const char*> order[] = {
-                        {ids::signal, "SIGNAL"},      {ids::comstock, "COMSTOCK"},
-                        {ids::pc_quote, "PCQUOTE"},   {ids::knight, "KNIGHT"},
-                        {ids::reuters, "REUTERS"},    {ids::bonneville, "BONNVL"},
+                        {ids::signal, "SIGNAL"},    {ids::comstock, "COMSTOCK"},
+                        {ids::pc_quote, "PCQUOTE"}, {ids::knight, "KNIGHT"},
+                        {ids::reuters, "REUTERS"},  {ids::bonneville, "BONNVL"},
                         {ids::no_feed, "NONE"}};
                     for (const auto& [id, feed] : order)
                         if (checked(d, id)) {
@@ -103,7 +103,8 @@ BOOL SignalDlg(HWND d, UINT msg, WPARAM w, LPARAM) {
             preset_serial(d);
             CheckRadioButton(d, satellite_yes, satellite_no,
                              ascii::iequal(settings.satflag, "Y") ? satellite_yes : satellite_no);
-            SetDlgItemText(d, password, settings.password.c_str());  // a password-style edit: shown masked
+            SetDlgItemText(d, password,
+                           settings.password.c_str());  // a password-style edit: shown masked
             SetDlgItemText(d, directory, settings.rosdir.c_str());
             SetDlgItemText(d, channel, settings.channel.c_str());
             return TRUE;
@@ -132,7 +133,9 @@ BOOL KnightDlg(HWND d, UINT msg, WPARAM w, LPARAM) {
             return TRUE;
         case WM_COMMAND:
             if (serial_click(d, w)) return TRUE;
-            if (answer_ok_or_cancel(d, w, [&] { store_serial(d); }, ok_button_only)) return TRUE;
+            if (answer_ok_or_cancel(
+                    d, w, [&] { store_serial(d); }, ok_button_only))
+                return TRUE;
     }
     return FALSE;
 }

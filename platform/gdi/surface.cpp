@@ -6,7 +6,6 @@
 
 namespace kvt {
 
-
 Surface::Surface(CellSize size) {
     resize(size);
 }

@@ -7,10 +7,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <ctime>
-#include <unordered_map>
 #include <cerrno>
+#include <ctime>
 #include <system_error>
+#include <unordered_map>
 
 namespace fs = std::filesystem;
 
@@ -22,7 +22,9 @@ using detail::upper;
 
 namespace {
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
+bool is_separator(char c) {
+    return c == '\\' || c == '/';
+}
 
 // Characters DOS never allows in a name. Wildcards are let through: listings take patterns, and
 // a name with a wildcard simply matches no file when it is opened.
@@ -155,7 +157,8 @@ std::optional<DosPath> full_dos_path(std::string_view path) {
         result.drive = d;
         path.remove_prefix(2);
     }
-    if (path.empty() || !is_separator(path.front())) result.components = m.current_dir[result.drive];
+    if (path.empty() || !is_separator(path.front()))
+        result.components = m.current_dir[result.drive];
     while (!path.empty()) {
         while (!path.empty() && is_separator(path.front())) path.remove_prefix(1);
         std::size_t end = 0;
@@ -262,7 +265,9 @@ bool same_existing_file(std::string_view a, std::string_view b) {
     return !ec && same;
 }
 
-int current_drive() { return machine().current_drive; }
+int current_drive() {
+    return machine().current_drive;
+}
 
 std::string current_directory(int drive) {
     auto& m = machine();
@@ -303,7 +308,8 @@ bool dos_wildcard_match(std::string_view pattern, std::string_view name) {
     return p == pattern.size();
 }
 
-std::optional<std::vector<DirEntry>> list_directory(std::string_view dos_dir, std::string_view pattern) {
+std::optional<std::vector<DirEntry>> list_directory(std::string_view dos_dir,
+                                                    std::string_view pattern) {
     auto host = host_path(dos_dir);
     std::error_code ec;
     if (!host || !fs::is_directory(*host, ec)) return std::nullopt;
@@ -364,7 +370,8 @@ bool select_listing_directory(std::string_view spec, std::string* pattern) {
         const auto saved_dirs = m.current_dir;
         const auto saved_hosts = m.current_host;
         // "D:" alone means the current directory of D:, not its root.
-        bool ok = dir.size() == 2 && dir[1] == ':' ? drive_root(dir[0]).has_value() : DOSCHDIR(dir.c_str()) == 0;
+        bool ok = dir.size() == 2 && dir[1] == ':' ? drive_root(dir[0]).has_value()
+                                                   : DOSCHDIR(dir.c_str()) == 0;
         if (!ok) {
             m.current_drive = saved_drive;
             m.current_dir = saved_dirs;
@@ -377,7 +384,9 @@ bool select_listing_directory(std::string_view spec, std::string* pattern) {
     return true;
 }
 
-int GETCURRENTDRIVE() { return machine().current_drive; }
+int GETCURRENTDRIVE() {
+    return machine().current_drive;
+}
 
 void SETCURRENTDRIVE(int drive) {
     if (drive < 0 || drive >= 26) return;
@@ -416,7 +425,8 @@ int DOSMKDIR(const char* path) {
     if (fs::exists(fs::symlink_status(*host, ec))) return dos_error::access_denied;
     if (!fs::is_directory(host->parent_path(), ec)) return dos_error::path_not_found;
     if (::mkdir(host->c_str(), 0777) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? dos_error::path_not_found : dos_error::access_denied;
+        return errno == ENOENT || errno == ENOTDIR ? dos_error::path_not_found
+                                                   : dos_error::access_denied;
     detail::note_directory_entry(*host, true, true);
     return 0;
 }

@@ -21,7 +21,9 @@ bool is_bare_name(std::string_view name) {
     return name.find_first_of("\\/:") == std::string_view::npos;
 }
 
-bool has_wildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+bool has_wildcard(std::string_view name) {
+    return name.find_first_of("*?") != std::string_view::npos;
+}
 
 void fill_struct(OFSTRUCT* of, const DosPath& path, WORD error) {
     if (!of) return;
@@ -36,9 +38,12 @@ void fill_struct(OFSTRUCT* of, const DosPath& path, WORD error) {
 
 WORD dos_error_of_errno(int err) {
     switch (err) {
-        case ENOENT: return dos_error::file_not_found;
-        case ENOTDIR: return dos_error::path_not_found;
-        default: return dos_error::access_denied;
+        case ENOENT:
+            return dos_error::file_not_found;
+        case ENOTDIR:
+            return dos_error::path_not_found;
+        default:
+            return dos_error::access_denied;
     }
 }
 
@@ -66,7 +71,8 @@ std::optional<DosPath> search_for(std::string_view name) {
     for (const auto& d : machine().search_path) dirs.push_back(d);
     for (const auto& dir : dirs) {
         std::string candidate = dir;
-        if (!candidate.empty() && candidate.back() != '\\' && candidate.back() != '/') candidate += '\\';
+        if (!candidate.empty() && candidate.back() != '\\' && candidate.back() != '/')
+            candidate += '\\';
         candidate += name;
         auto full = full_dos_path(candidate);
         if (!full) continue;
@@ -106,7 +112,8 @@ int open_without_links(const fs::path& root, const fs::path& host) {
     } else {
         int dir = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         for (std::size_t i = 0; dir >= 0 && i + 1 < parts.size(); ++i) {
-            int next = ::openat(dir, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            int next =
+                ::openat(dir, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             int err = errno;
             ::close(dir);
             // A link to a directory is no directory here.
@@ -195,17 +202,24 @@ HFILE OpenFile(const char* name, OFSTRUCT* of, UINT mode) {
 
     int flags = O_CLOEXEC;
     switch (mode & 0x3) {
-        case OF_WRITE: flags |= O_WRONLY; break;
-        case OF_READWRITE: flags |= O_RDWR; break;
-        default: flags |= (mode & OF_CREATE) ? O_RDWR : O_RDONLY; break;
+        case OF_WRITE:
+            flags |= O_WRONLY;
+            break;
+        case OF_READWRITE:
+            flags |= O_RDWR;
+            break;
+        default:
+            flags |= (mode & OF_CREATE) ? O_RDWR : O_RDONLY;
+            break;
     }
     // Opened without waiting, so that a FIFO or a device under the name cannot hold the program
     // up before it is refused below.
     if (mode & OF_CREATE) flags |= O_CREAT | O_TRUNC | O_NONBLOCK;
     if (!(mode & OF_CREATE) && !is_regular_file(*resolved)) {
         std::error_code ec;
-        fill_struct(of, *full,
-                    fs::is_directory(*host, ec) ? dos_error::access_denied : dos_error::file_not_found);
+        fill_struct(
+            of, *full,
+            fs::is_directory(*host, ec) ? dos_error::access_denied : dos_error::file_not_found);
         return HFILE_ERROR;
     }
     int fd = -1;
@@ -222,7 +236,7 @@ HFILE OpenFile(const char* name, OFSTRUCT* of, UINT mode) {
     if (fd < 0) {
         // A file that cannot be made because its directory is missing is a path problem.
         WORD error = (errno == ENOENT && (mode & OF_CREATE)) ? dos_error::path_not_found
-                                                              : dos_error_of_errno(errno);
+                                                             : dos_error_of_errno(errno);
         fill_struct(of, *full, error);
         return HFILE_ERROR;
     }
@@ -259,7 +273,9 @@ long readable_before_damage(int fd, long count) {
 }  // namespace detail
 
 namespace testing {
-void fail_read_at(long offset) { machine().fail_read_at = offset; }
+void fail_read_at(long offset) {
+    machine().fail_read_at = offset;
+}
 }  // namespace testing
 
 UINT _lread(HFILE file, void* buffer, UINT count) {

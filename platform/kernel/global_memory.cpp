@@ -73,8 +73,12 @@ DWORD GlobalSize(HGLOBAL handle) {
 }
 
 namespace testing {
-void fail_next_global_allocs(int count) { heap().failures_pending = count; }
-int live_global_blocks() { return static_cast<int>(heap().blocks.size()); }
+void fail_next_global_allocs(int count) {
+    heap().failures_pending = count;
+}
+int live_global_blocks() {
+    return static_cast<int>(heap().blocks.size());
+}
 }  // namespace testing
 
 }  // namespace kvt

@@ -73,7 +73,8 @@ void reset_machine() {
     for (int d = 0; d < 26; ++d) {
         std::string name = "KVT_DRIVE_";
         name += static_cast<char>('A' + d);
-        if (const char* dir = std::getenv(name.c_str()); dir && *dir) m.drive_override[d] = fs::path(dir);
+        if (const char* dir = std::getenv(name.c_str()); dir && *dir)
+            m.drive_override[d] = fs::path(dir);
     }
     m.search_path = split_search_path(std::getenv("KVT_PATH"));
 }
@@ -109,7 +110,9 @@ std::optional<fs::path> drive_root(char letter) {
     return root;
 }
 
-void set_program_directory(std::string dos_dir) { detail::machine().program_dir = std::move(dos_dir); }
+void set_program_directory(std::string dos_dir) {
+    detail::machine().program_dir = std::move(dos_dir);
+}
 
 void ensure_default_machine() {
     const auto& m = detail::machine();
@@ -125,12 +128,14 @@ void ensure_default_machine() {
     if (!fs::exists(status)) {
         make_directory(home / "drive_c");
         fs::create_directory_symlink("../drive_c", link, ec);
-        if (ec) throw PlatformError("cannot create drive link " + link.string() + ": " + ec.message());
+        if (ec)
+            throw PlatformError("cannot create drive link " + link.string() + ": " + ec.message());
     } else if (!fs::is_directory(link, ec)) {
         std::string target = fs::is_symlink(status) ? fs::read_symlink(link, ec).string() : "";
         throw PlatformError("drive C: at " + link.string() +
-                            (target.empty() ? " is not a directory" : " points to " + target +
-                                                                          ", which is not a directory"));
+                            (target.empty()
+                                 ? " is not a directory"
+                                 : " points to " + target + ", which is not a directory"));
     }
 
     ensure_dos_directory(windows_directory);
@@ -170,7 +175,11 @@ UINT GetWindowsDirectory(char* buffer, UINT size) {
     return static_cast<UINT>(length);
 }
 
-void MessageBeep(UINT) { ++detail::machine().beeps; }
-int beep_count() { return detail::machine().beeps; }
+void MessageBeep(UINT) {
+    ++detail::machine().beeps;
+}
+int beep_count() {
+    return detail::machine().beeps;
+}
 
 }  // namespace kvt

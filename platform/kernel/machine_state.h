@@ -28,7 +28,7 @@ struct MachineState {
     std::string program_dir;
     std::vector<std::string> search_path;
     std::map<HFILE, int> open_files;  // handle -> host descriptor
-    long fail_read_at = -1;  // testing::fail_read_at: where the next read fails
+    long fail_read_at = -1;           // testing::fail_read_at: where the next read fails
     HFILE next_handle = 5;            // 0 to 4 are the DOS standard handles
     int beeps = 0;
 };
@@ -37,7 +37,8 @@ MachineState& machine();
 
 // Tells the directory-name cache that we made (or removed) `host`, so that it need not read the
 // directory again. `made_directory` says `host` is a directory we have just made.
-void note_directory_entry(const std::filesystem::path& host, bool exists, bool made_directory = false);
+void note_directory_entry(const std::filesystem::path& host, bool exists,
+                          bool made_directory = false);
 
 // Where a drive letter leads, without asking whether the directory is there.
 std::optional<std::filesystem::path> drive_root_unchecked(char letter);

@@ -8,7 +8,8 @@ namespace {
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -58,21 +59,25 @@ std::optional<ProfileText::Range> ProfileText::find_section(std::string_view sec
     std::string_view wanted = trim(section);
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         std::string_view name;
-        if (kind_of(lines_[i].text, &name, nullptr) != Kind::section || !iequal(name, wanted)) continue;
+        if (kind_of(lines_[i].text, &name, nullptr) != Kind::section || !iequal(name, wanted))
+            continue;
         std::size_t end = i + 1;
-        while (end < lines_.size() && kind_of(lines_[end].text, nullptr, nullptr) != Kind::section) ++end;
+        while (end < lines_.size() && kind_of(lines_[end].text, nullptr, nullptr) != Kind::section)
+            ++end;
         return Range{i, i + 1, end};
     }
     return std::nullopt;
 }
 
-std::optional<std::string_view> ProfileText::get(std::string_view section, std::string_view key) const {
+std::optional<std::string_view> ProfileText::get(std::string_view section,
+                                                 std::string_view key) const {
     auto range = find_section(section);
     if (!range) return std::nullopt;
     std::string_view wanted = trim(key);
     for (std::size_t i = range->begin; i < range->end; ++i) {
         std::string_view name, value;
-        if (kind_of(lines_[i].text, &name, &value) == Kind::key && iequal(name, wanted)) return value;
+        if (kind_of(lines_[i].text, &name, &value) == Kind::key && iequal(name, wanted))
+            return value;
     }
     return std::nullopt;
 }

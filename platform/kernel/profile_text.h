@@ -14,7 +14,7 @@
 namespace kvt::detail {
 
 class ProfileText {
-public:
+  public:
     ProfileText() = default;
     explicit ProfileText(std::string_view bytes);
 
@@ -33,7 +33,7 @@ public:
 
     std::string bytes() const;
 
-private:
+  private:
     struct Line {
         std::string text;
         std::string end;  // "\r\n", "\n" or "" (a last line without an end)

@@ -27,9 +27,15 @@ struct ProfileEdit {
 
     void apply_to(detail::ProfileText& text) const {
         switch (kind) {
-            case Kind::set: text.set(section, key, value); break;
-            case Kind::remove_key: text.remove_key(section, key); break;
-            case Kind::remove_section: text.remove_section(section); break;
+            case Kind::set:
+                text.set(section, key, value);
+                break;
+            case Kind::remove_key:
+                text.remove_key(section, key);
+                break;
+            case Kind::remove_section:
+                text.remove_section(section);
+                break;
         }
     }
 };

@@ -75,7 +75,10 @@ ReplacementFile::~ReplacementFile() {
 }
 
 ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
-    : fd_(other.fd_), lock_fd_(other.lock_fd_), error_(other.error_), path_(std::move(other.path_)) {
+    : fd_(other.fd_),
+      lock_fd_(other.lock_fd_),
+      error_(other.error_),
+      path_(std::move(other.path_)) {
     other.fd_ = -1;
     other.lock_fd_ = -1;
     other.path_.clear();  // a moved-from path need not be empty, and its owner would remove it

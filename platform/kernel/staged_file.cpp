@@ -27,12 +27,12 @@ StagedFile::StagedFile(std::string_view final_name, std::optional<unsigned> perm
             return;
         }
     }
-    final_ = link == LinkAtName::write_through ? detail::profile_target(resolved->host)
-                                               : resolved->host;
+    final_ =
+        link == LinkAtName::write_through ? detail::profile_target(resolved->host) : resolved->host;
     // 0666 less the umask: the mode the file would have had if it had been created directly.
     temporary_ = host::ReplacementFile(
-        final_.parent_path(),
-        std::string(staged_file_prefix) + final_.filename().string() + ".", 0666);
+        final_.parent_path(), std::string(staged_file_prefix) + final_.filename().string() + ".",
+        0666);
     if (temporary_.is_open() && permissions && temporary_.set_mode(*permissions) != 0)
         temporary_.discard();
     if (!temporary_.is_open()) {

@@ -59,7 +59,9 @@ void DeleteInstance(HTASK task, HWND dialog) {
     std::erase(library().dialogs, std::make_pair(task, dialog));
 }
 
-WORD InstanceNumber() { return static_cast<WORD>(kvt::instance_number()); }
+WORD InstanceNumber() {
+    return static_cast<WORD>(kvt::instance_number());
+}
 
 template <typename F>
 const void* address(F* function) {
@@ -70,16 +72,26 @@ const void* address(F* function) {
 
 const void* help_hook_export(int ordinal) {
     switch (ordinal) {
-        case 2: return address(&CreateInstance);
-        case 3: return address(&DeleteInstance);
-        case 5: return address(&SetHook);
-        case 6: return address(&RemoveHook);
-        case 7: return address(&InstanceNumber);
-        default: return nullptr;
+        case 2:
+            return address(&CreateInstance);
+        case 3:
+            return address(&DeleteInstance);
+        case 5:
+            return address(&SetHook);
+        case 6:
+            return address(&RemoveHook);
+        case 7:
+            return address(&InstanceNumber);
+        default:
+            return nullptr;
     }
 }
 
-std::size_t help_hook_registrations() { return library().dialogs.size(); }
-bool help_hook_set() { return library().hook != 0; }
+std::size_t help_hook_registrations() {
+    return library().dialogs.size();
+}
+bool help_hook_set() {
+    return library().hook != 0;
+}
 
 }  // namespace kvt::standins

@@ -44,9 +44,8 @@ std::optional<HelpSource> find_help_source(std::string_view file) {
     // Beside the program in a build tree; in share/kvt of the prefix it is installed to.
     std::vector<std::filesystem::path> dirs = {v.directory_set ? v.directory : program_directory()};
     if (!v.directory_set) dirs.push_back(dirs[0].parent_path() / "share" / "kvt");
-    std::string name(file.substr(file.find_last_of("\\:") == std::string_view::npos
-                                     ? 0
-                                     : file.find_last_of("\\:") + 1));
+    std::string name(file.substr(
+        file.find_last_of("\\:") == std::string_view::npos ? 0 : file.find_last_of("\\:") + 1));
     std::string lower = name;
     for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     for (const auto& dir : dirs)
@@ -232,7 +231,9 @@ void install_help_viewer(HINSTANCE instance) {
     set_help_handler(serve_help);
 }
 
-HWND help_viewer_window() { return viewer().window && IsWindow(viewer().window) ? viewer().window : 0; }
+HWND help_viewer_window() {
+    return viewer().window && IsWindow(viewer().window) ? viewer().window : 0;
+}
 
 void set_help_directory(std::filesystem::path directory) {
     viewer().directory = std::move(directory);

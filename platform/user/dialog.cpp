@@ -283,7 +283,8 @@ HWND CreateDialog(HINSTANCE instance, const ResName& name, HWND owner, DLGPROC p
     return CreateDialogParam(instance, name, owner, std::move(proc), 0);
 }
 
-HWND CreateDialogParam(HINSTANCE instance, const ResName& name, HWND owner, DLGPROC proc, LPARAM init) {
+HWND CreateDialogParam(HINSTANCE instance, const ResName& name, HWND owner, DLGPROC proc,
+                       LPARAM init) {
     const DialogTemplate* t = find_dialog_template(instance, name);
     if (!t) return 0;
     DialogTemplate copy = *t;

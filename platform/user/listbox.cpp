@@ -258,8 +258,7 @@ LRESULT on_char(HWND h, ListState& s, WPARAM wParam) {
     char c = static_cast<char>(wParam);
     if (static_cast<unsigned char>(c) <= ' ') return 0;
     char prefix[2] = {c, 0};
-    LRESULT i =
-        find_item(s, static_cast<WPARAM>(s.caret), reinterpret_cast<LPARAM>(prefix), false);
+    LRESULT i = find_item(s, static_cast<WPARAM>(s.caret), reinterpret_cast<LPARAM>(prefix), false);
     if (i != LB_ERR) caret_to(h, s, static_cast<int>(i));
     return 0;
 }
@@ -397,7 +396,8 @@ constexpr MessageHandler handlers[] = {
      }},
     {WM_SETFOCUS, [](HWND h, ListState&, WPARAM, LPARAM) { return on_focus(h, LBN_SETFOCUS); }},
     {WM_KILLFOCUS, [](HWND h, ListState&, WPARAM, LPARAM) { return on_focus(h, LBN_KILLFOCUS); }},
-    {WM_LBUTTONDOWN, [](HWND h, ListState& s, WPARAM, LPARAM l) { return on_lbuttondown(h, s, l); }},
+    {WM_LBUTTONDOWN,
+     [](HWND h, ListState& s, WPARAM, LPARAM l) { return on_lbuttondown(h, s, l); }},
     {WM_LBUTTONUP, [](HWND h, ListState& s, WPARAM, LPARAM) { return on_lbuttonup(h, s); }},
     {WM_LBUTTONDBLCLK,
      [](HWND h, ListState& s, WPARAM, LPARAM l) -> LRESULT {
@@ -409,10 +409,10 @@ constexpr MessageHandler handlers[] = {
     {LB_ADDSTRING, [](HWND h, ListState& s, WPARAM, LPARAM l) { return add_string(h, s, l); }},
     {LB_INSERTSTRING,
      [](HWND h, ListState& s, WPARAM w, LPARAM l) -> LRESULT {
-         return insert_at(h, s, static_cast<short>(w),
-                          l ? reinterpret_cast<const char*>(l) : "");
+         return insert_at(h, s, static_cast<short>(w), l ? reinterpret_cast<const char*>(l) : "");
      }},
-    {LB_DELETESTRING, [](HWND h, ListState& s, WPARAM w, LPARAM) { return delete_string(h, s, w); }},
+    {LB_DELETESTRING,
+     [](HWND h, ListState& s, WPARAM w, LPARAM) { return delete_string(h, s, w); }},
     {LB_RESETCONTENT, [](HWND h, ListState& s, WPARAM, LPARAM) { return reset_content(h, s); }},
     {LB_GETCOUNT, [](HWND, ListState& s, WPARAM, LPARAM) -> LRESULT { return count(s); }},
     {LB_GETTEXT, [](HWND, ListState& s, WPARAM w, LPARAM l) { return copy_text(s, w, l); }},
@@ -430,7 +430,8 @@ constexpr MessageHandler handlers[] = {
     {LB_GETSELCOUNT, [](HWND h, ListState& s, WPARAM, LPARAM) { return get_sel_count(h, s); }},
     {LB_GETSELITEMS,
      [](HWND h, ListState& s, WPARAM w, LPARAM l) { return get_sel_items(h, s, w, l); }},
-    {LB_FINDSTRING, [](HWND, ListState& s, WPARAM w, LPARAM l) { return find_item(s, w, l, false); }},
+    {LB_FINDSTRING,
+     [](HWND, ListState& s, WPARAM w, LPARAM l) { return find_item(s, w, l, false); }},
     {LB_FINDSTRINGEXACT,
      [](HWND, ListState& s, WPARAM w, LPARAM l) { return find_item(s, w, l, true); }},
     {LB_SELECTSTRING,

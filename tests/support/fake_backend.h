@@ -53,9 +53,12 @@ class FakeBackend : public Backend {
         }
         if (!arrived.empty()) return take_arrived();
         switch (when_idle) {
-        case WhenIdle::fail: throw NoMoreInput();
-        case WhenIdle::escape: return KeyEvent{Key::Escape, 0, {}};
-        case WhenIdle::nothing: break;
+            case WhenIdle::fail:
+                throw NoMoreInput();
+            case WhenIdle::escape:
+                return KeyEvent{Key::Escape, 0, {}};
+            case WhenIdle::nothing:
+                break;
         }
         return std::nullopt;
     }

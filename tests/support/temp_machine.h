@@ -14,7 +14,7 @@
 namespace kvt::test {
 
 class TempMachine {
-public:
+  public:
     TempMachine() {
         char pattern[] = "/tmp/kvt-test-XXXXXX";
         root_ = ::mkdtemp(pattern);
@@ -43,7 +43,7 @@ public:
         return dir;
     }
 
-private:
+  private:
     std::filesystem::path root_;
 };
 

@@ -17,7 +17,7 @@ struct Call {
 };
 
 class FrameTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Frame::set_command_handler([this](kvt::HWND, kvt::UINT m, kvt::WPARAM w, kvt::LPARAM) {
             calls.push_back({m, w});
@@ -41,7 +41,7 @@ TEST_F(FrameTest, RoutesCommandsAndPrivateMessagesSwallowsSizeAndMove) {
         kvt::UINT message;
         bool to_handler;
     } cases[] = {
-        {kvt::WM_COMMAND, true},  {kvt::WM_USER, true},  {kvt::WM_USER + 1, true},
+        {kvt::WM_COMMAND, true},   {kvt::WM_USER, true},  {kvt::WM_USER + 1, true},
         {kvt::WM_USER + 2, false}, {kvt::WM_SIZE, false}, {kvt::WM_MOVE, false},
     };
     for (const auto& tc : cases) {
@@ -71,7 +71,7 @@ TEST_F(FrameTest, DestroyBeepsAndQuits) {
 }
 
 class CountingDependent : public kvt::winsupport::FrameDependent {
-public:
+  public:
     void setsize() override { ++count; }
     int count = 0;
 };

@@ -14,11 +14,15 @@ struct HookCalls {
     int set = 0, removed = 0;
 };
 HookCalls hook_calls;
-void fake_set_hook() { ++hook_calls.set; }
-void fake_remove_hook() { ++hook_calls.removed; }
+void fake_set_hook() {
+    ++hook_calls.set;
+}
+void fake_remove_hook() {
+    ++hook_calls.removed;
+}
 
 class FrmwinTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         hook_calls = {};
         help_cursor = kvt::LoadCursor(0, kvt::IDC_WAIT);  // any cursor that is not the arrow

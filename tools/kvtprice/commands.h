@@ -22,17 +22,17 @@ struct ConvertOptions {
     std::optional<std::string> delimiter;
     std::vector<std::string> fields;  // NAME=SPEC
     // Delimited input as people export it.
-    std::string header = "auto";                 // auto, skip, none
-    std::optional<std::string> date_format;      // yymmdd, yyyymmdd, iso, mdy, dmy
-    std::optional<std::string> time_format;      // hhmm, hh:mm, hh:mm:ss
-    std::optional<std::string> decimal;          // . or ,
+    std::string header = "auto";             // auto, skip, none
+    std::optional<std::string> date_format;  // yymmdd, yyyymmdd, iso, mdy, dmy
+    std::optional<std::string> time_format;  // hhmm, hh:mm, hh:mm:ss
+    std::optional<std::string> decimal;      // . or ,
     bool lenient = false;
     std::optional<std::string> output;  // the price file of the one input ("-": standard input)
     std::string out_dir = ".";
     bool overwrite = false;
     bool keep = false;
-    bool dry_run = false;  // list input -> output, kind and period; write nothing
-    bool quiet = false;    // errors only
+    bool dry_run = false;          // list input -> output, kind and period; write nothing
+    bool quiet = false;            // errors only
     std::optional<unsigned> jobs;  // threads per file; 1 is the stepped run of the data manager
     std::string name_by = "file";  // computrac: file (the data file's name) or symbol
     std::vector<std::string> files;

@@ -105,9 +105,9 @@ class ConvertJob {
     conv::RecordBuffers buffers_;  // kept from file to file, as in one program run
     Console console_;
     HostDrives drives_;
-    std::map<std::string, fs::path> host_names_;  // DOS name -> host path, inputs and outputs
+    std::map<std::string, fs::path> host_names_;   // DOS name -> host path, inputs and outputs
     std::map<std::string, fs::path> input_files_;  // DOS name -> the host file it reads
-    SingleOutput* single_;                          // the one output named by --output, if any
+    SingleOutput* single_;                         // the one output named by --output, if any
     InputProblems problems_{console_};
     std::string problem_input_;  // the DOS name of the input problems_ is about
     conv::ConversionRun* run_ = nullptr;
@@ -148,7 +148,8 @@ void ConvertJob::on_problem(const conv::InputProblem& problem) {
     if (input != problem_input_) {
         problem_input_ = input;
         auto file = input_files_.find(input);
-        problems_.start_file(file != input_files_.end() ? file->second : fs::path(), host_of(input));
+        problems_.start_file(file != input_files_.end() ? file->second : fs::path(),
+                             host_of(input));
     }
     problems_.report(problem);
 }
@@ -186,8 +187,7 @@ void ConvertJob::on_file(const conv::FileReport& report) {
             }
             const std::size_t size = conv::record_size(conv::kind_from_name(report.output));
             const std::uint64_t records = size ? report.bytes_written / size : 0;
-            console_.result(input + " -> " + output + " (" + std::to_string(records) +
-                            " records)");
+            console_.result(input + " -> " + output + " (" + std::to_string(records) + " records)");
             summary_.records += records;
             summary_.bytes += report.bytes_written;
             if (lost_chunks_.count(report.index)) {
@@ -275,8 +275,7 @@ std::vector<Input> ConvertJob::refuse_shared_outputs(const std::vector<Input>& i
             if (!fresh) {
                 console_.message(inputs[i].host.string(),
                                  "gives the output name " + plans[i].name + ", as " +
-                                     inputs[first->second].host.string() +
-                                     " does; not converted");
+                                     inputs[first->second].host.string() + " does; not converted");
                 failed_ = true;
                 ++summary_.failed;
                 continue;
@@ -382,10 +381,10 @@ int ConvertJob::report_interruption(int signal) {
     const std::string name = kvt::interrupt_name(signal);
     if (!stopped_input_.empty()) {
         std::error_code ec;
-        console_.message(stopped_input_, name + ": stopped before its end; " + stopped_output_ +
-                                             (fs::exists(stopped_output_, ec)
-                                                  ? " keeps what it held before the run"
-                                                  : " was not made"));
+        console_.message(stopped_input_,
+                         name + ": stopped before its end; " + stopped_output_ +
+                             (fs::exists(stopped_output_, ec) ? " keeps what it held before the run"
+                                                              : " was not made"));
     }
     std::vector<std::string> not_converted;
     for (std::size_t i = 0; i < inputs_.size(); ++i)
@@ -469,12 +468,14 @@ int ConvertJob::run(const std::vector<Input>& inputs, std::size_t missing) {
 }
 
 // One input, file or standard input, to the price file --output names.
-int convert_to_one_output(const ConvertOptions& options, const conv::ConversionDefinition& definition) {
+int convert_to_one_output(const ConvertOptions& options,
+                          const conv::ConversionDefinition& definition) {
     if (options.files.size() != 1) throw UsageError("--output names the price file of one input");
     const bool standard_input = options.files[0] == "-";
     if (!options.output) throw UsageError("- (standard input) needs --output NAME");
     if (options.out_dir != ".") throw UsageError("--output names the file; give no --out-dir");
-    if (options.dry_run) throw UsageError("--dry-run lists the names inputs give; --output gives one");
+    if (options.dry_run)
+        throw UsageError("--dry-run lists the names inputs give; --output gives one");
     Console console;
     const fs::path output = *options.output;
     std::error_code ec;
@@ -486,7 +487,8 @@ int convert_to_one_output(const ConvertOptions& options, const conv::ConversionD
                 console.message(output.string(), "exists; kept as it is");
                 return 0;
             }
-            console.message(output.string(), "exists; nothing was converted. Give --overwrite or --keep.");
+            console.message(output.string(),
+                            "exists; nothing was converted. Give --overwrite or --keep.");
             return 1;
         }
     }

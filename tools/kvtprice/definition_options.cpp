@@ -82,7 +82,8 @@ ConversionDefinition ascii_definition(const ConvertOptions& options) {
     std::set<std::string> named;
     for (const std::string& mapping : options.fields) {
         const auto equals = mapping.find('=');
-        if (equals == std::string::npos) throw UsageError("--field " + mapping + ": write NAME=SPEC");
+        if (equals == std::string::npos)
+            throw UsageError("--field " + mapping + ": write NAME=SPEC");
         const std::string name = mapping.substr(0, equals);
         const std::string_view value = std::string_view(mapping).substr(equals + 1);
         auto index = kvt::conversion::definition_index_of(definition.period_kind, name);
@@ -97,8 +98,8 @@ ConversionDefinition ascii_definition(const ConvertOptions& options) {
             // A SPEC that starts with a digit is a field number; anything else names a column.
             const bool by_number = !value.empty() && value[0] >= '0' && value[0] <= '9';
             if (by_number) {
-                definition.positions[j] = static_cast<std::uint16_t>(
-                    parse_number(value, 1, 65535, "--field " + mapping));
+                definition.positions[j] =
+                    static_cast<std::uint16_t>(parse_number(value, 1, 65535, "--field " + mapping));
                 continue;
             }
             // A column named by its header text.

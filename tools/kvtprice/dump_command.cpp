@@ -12,11 +12,11 @@
 
 #include <charconv>
 #include <cmath>
-#include <optional>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace fs = std::filesystem;

@@ -11,8 +11,8 @@
 #include <kvt/kernel.h>
 
 #include <cstdio>
-#include <string>
 #include <filesystem>
+#include <string>
 
 namespace fs = std::filesystem;
 namespace conv = kvt::conversion;
@@ -67,17 +67,15 @@ int run_extract(const ExtractOptions& options) {
     operations.stop_requested = [] { return kvt::interrupt_signal() != 0; };
     operations.show_message = [&](int number) {
         if (number != conv::message::selection_finished)
-            console.message(
-                number == conv::message::cannot_open_output_file ||
-                        number == conv::message::output_not_regular_file ||
-                        number == conv::message::cannot_write_output_file
-                    ? options.output
-                    : options.input,
-                conv::message_text(number));
+            console.message(number == conv::message::cannot_open_output_file ||
+                                    number == conv::message::output_not_regular_file ||
+                                    number == conv::message::cannot_write_output_file
+                                ? options.output
+                                : options.input,
+                            conv::message_text(number));
     };
     const conv::FileSelection selection{*input};
-    auto result =
-        conv::extract_date_range(selection, start, stop, *output_name, operations);
+    auto result = conv::extract_date_range(selection, start, stop, *output_name, operations);
     if (const int signal = kvt::interrupt_signal(); signal && result.message == 0) {
         console.message(options.input, std::string(kvt::interrupt_name(signal)) +
                                            ": stopped before its end; " + options.output +

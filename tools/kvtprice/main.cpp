@@ -57,15 +57,17 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
                      "Threads per file (default: the processors available, at most 8); "
                      "1 converts in one thread, chunk by chunk")
         ->check(CLI::Range(1u, 64u));
-    convert_cmd->add_option("FILE", convert.files,
-                            "Input files, converted in this order (computrac: or directories); - reads "
-                            "standard input")
+    convert_cmd
+        ->add_option("FILE", convert.files,
+                     "Input files, converted in this order (computrac: or directories); - reads "
+                     "standard input")
         ->required();
 
     kvtprice::ExtractOptions extract;
     auto* extract_cmd =
         app.add_subcommand("extract", "Copy the records of a date range into a new price file");
-    extract_cmd->add_option("--start", extract.start, "First date, YYMMDD or YYYY-MM-DD")->required();
+    extract_cmd->add_option("--start", extract.start, "First date, YYMMDD or YYYY-MM-DD")
+        ->required();
     extract_cmd->add_option("--stop", extract.stop, "Last date, YYMMDD or YYYY-MM-DD")->required();
     extract_cmd->add_option("INPUT", extract.input, "Price file to read")->required();
     extract_cmd->add_option("OUTPUT", extract.output, "Price file to write")->required();

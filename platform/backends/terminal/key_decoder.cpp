@@ -88,8 +88,8 @@ constexpr KeyEntry code_points[] = {
 
 // The final letters that name a key after ESC [ and after ESC O alike.
 constexpr KeyEntry letter_finals[] = {
-    {'A', Key::Up},   {'B', Key::Down}, {'C', Key::Right}, {'D', Key::Left}, {'H', Key::Home},
-    {'F', Key::End},  {'P', Key::F1},   {'Q', Key::F2},    {'R', Key::F3},   {'S', Key::F4},
+    {'A', Key::Up},  {'B', Key::Down}, {'C', Key::Right}, {'D', Key::Left}, {'H', Key::Home},
+    {'F', Key::End}, {'P', Key::F1},   {'Q', Key::F2},    {'R', Key::F3},   {'S', Key::F4},
 };
 
 // Finals of ESC [ alone: Shift+Tab, which takes the sequence's modifiers too, and rxvt's Shift
@@ -104,10 +104,8 @@ constexpr KeyEntry rxvt_shift_arrow_finals[] = {
 
 // Finals of ESC O alone: the keypad's Enter and rxvt's Ctrl and an arrow.
 constexpr KeyEntry ss3_finals[] = {
-    {'M', Key::Enter},
-    {'a', Key::Up, with_ctrl},
-    {'b', Key::Down, with_ctrl},
-    {'c', Key::Right, with_ctrl},
+    {'M', Key::Enter},           {'a', Key::Up, with_ctrl},
+    {'b', Key::Down, with_ctrl}, {'c', Key::Right, with_ctrl},
     {'d', Key::Left, with_ctrl},
 };
 // The keypad in application mode: ESC O p .. ESC O y are the digits, and a few operators.
@@ -118,15 +116,32 @@ constexpr std::u32string_view keypad_characters = U"0123456789*+,-./=";
 // alike. Shift is set for the codes that rxvt and the Linux console use for Shift and a
 // function key.
 constexpr KeyEntry tilde_codes[] = {
-    {1, Key::Home},          {7, Key::Home},          {2, Key::Insert},
-    {3, Key::Delete},        {4, Key::End},           {8, Key::End},
-    {5, Key::PageUp},        {6, Key::PageDown},      {11, Key::F1},
-    {12, Key::F2},           {13, Key::F3},           {14, Key::F4},
-    {15, Key::F5},           {17, Key::F6},           {18, Key::F7},
-    {19, Key::F8},           {20, Key::F9},           {21, Key::F10},
-    {25, Key::F3, with_shift}, {26, Key::F4, with_shift}, {28, Key::F5, with_shift},
-    {29, Key::F6, with_shift}, {31, Key::F7, with_shift}, {32, Key::F8, with_shift},
-    {33, Key::F9, with_shift}, {34, Key::F10, with_shift},
+    {1, Key::Home},
+    {7, Key::Home},
+    {2, Key::Insert},
+    {3, Key::Delete},
+    {4, Key::End},
+    {8, Key::End},
+    {5, Key::PageUp},
+    {6, Key::PageDown},
+    {11, Key::F1},
+    {12, Key::F2},
+    {13, Key::F3},
+    {14, Key::F4},
+    {15, Key::F5},
+    {17, Key::F6},
+    {18, Key::F7},
+    {19, Key::F8},
+    {20, Key::F9},
+    {21, Key::F10},
+    {25, Key::F3, with_shift},
+    {26, Key::F4, with_shift},
+    {28, Key::F5, with_shift},
+    {29, Key::F6, with_shift},
+    {31, Key::F7, with_shift},
+    {32, Key::F8, with_shift},
+    {33, Key::F9, with_shift},
+    {34, Key::F10, with_shift},
 };
 // Codes 23 and 24, where the families part: xterm's F11 and F12 (also rxvt's with its shifted
 // finals), rxvt's and the Linux console's Shift+F1 and Shift+F2.
@@ -380,7 +395,8 @@ std::optional<InputEvent> KeyDecoder::csi_event(std::string_view params, char fi
     // rxvt's Shift+F11 and Shift+F12 share their codes with its Shift+F1 and Shift+F2.
     bool shifted_final = final_byte == '$' || final_byte == '@';
     std::optional<KeyEvent> key = look_up(
-        shifted_final || family_ == TerminalFamily::Xterm ? f11_f12_codes : shift_f1_f2_codes, code);
+        shifted_final || family_ == TerminalFamily::Xterm ? f11_f12_codes : shift_f1_f2_codes,
+        code);
     if (!key) key = look_up(tilde_codes, code);
     if (!key) return std::nullopt;
     if (final_byte == '$' || final_byte == '@') mods.shift = true;
@@ -425,11 +441,13 @@ std::string prefixes(const Modifiers& mods) {
 
 // The names of the keys that are neither characters nor function keys.
 constexpr std::pair<Key, std::string_view> key_names[] = {
-    {Key::Escape, "ESC"},       {Key::Enter, "ENTER"},   {Key::Tab, "TAB"},
-    {Key::Backspace, "BACKSPACE"}, {Key::Delete, "DELETE"}, {Key::Insert, "INSERT"},
-    {Key::Up, "UP"},            {Key::Down, "DOWN"},     {Key::Left, "LEFT"},
-    {Key::Right, "RIGHT"},      {Key::Home, "HOME"},     {Key::End, "END"},
-    {Key::PageUp, "PAGEUP"},    {Key::PageDown, "PAGEDOWN"},
+    {Key::Escape, "ESC"},    {Key::Enter, "ENTER"},
+    {Key::Tab, "TAB"},       {Key::Backspace, "BACKSPACE"},
+    {Key::Delete, "DELETE"}, {Key::Insert, "INSERT"},
+    {Key::Up, "UP"},         {Key::Down, "DOWN"},
+    {Key::Left, "LEFT"},     {Key::Right, "RIGHT"},
+    {Key::Home, "HOME"},     {Key::End, "END"},
+    {Key::PageUp, "PAGEUP"}, {Key::PageDown, "PAGEDOWN"},
 };
 
 std::string key_name(const KeyEvent& key) {

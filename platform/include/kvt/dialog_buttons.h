@@ -40,7 +40,8 @@ bool answer_ok_or_cancel(HWND dialog, WPARAM id, Accept&& accept, DialogButtons 
 
 // The same for a dialog whose OK takes nothing from its controls.
 inline bool answer_ok_or_cancel(HWND dialog, WPARAM id, DialogButtons buttons = {}) {
-    return answer_ok_or_cancel(dialog, id, [] {}, buttons);
+    return answer_ok_or_cancel(
+        dialog, id, [] {}, buttons);
 }
 
 }  // namespace kvt

@@ -21,7 +21,7 @@ namespace kvt {
 // A problem of the host that the platform cannot work around (a KVT_HOME that cannot be made,
 // a drive link that points nowhere). The message names the host path.
 class PlatformError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -144,7 +144,7 @@ constexpr UINT OF_NO_LINKS = 0x0004;
 struct OFSTRUCT {
     BYTE cBytes = sizeof(OFSTRUCT);
     BYTE fFixedDisk = 1;
-    WORD nErrCode = 0;     // DOS error code of a failed call
+    WORD nErrCode = 0;          // DOS error code of a failed call
     char szPathName[128] = {};  // the full DOS path of the file found or made
 };
 
@@ -158,7 +158,7 @@ UINT _lread(HFILE file, void* buffer, UINT count);         // bytes read, or (UI
 UINT _lwrite(HFILE file, const void* buffer, UINT count);  // bytes written, or (UINT)HFILE_ERROR
 long _llseek(HFILE file, long offset, int origin);         // new position, or -1
 HFILE _lclose(HFILE file);                                 // 0, or HFILE_ERROR
-long _filelength(HFILE file);                               // length of an open file, or -1
+long _filelength(HFILE file);                              // length of an open file, or -1
 
 // Moves at most `count` bytes from the position of `from` to the position of `to` inside the
 // host kernel (copy_file_range), advancing both. The bytes moved; 0 when nothing was moved,
@@ -215,7 +215,7 @@ BOOL WriteProfileString(const char* section, const char* key, const char* value)
 // once, with exactly the bytes the same writes would have left one by one. A batch dropped
 // without commit() leaves every file as it was. One batch at a time.
 class ProfileBatch {
-public:
+  public:
     ProfileBatch();
     ~ProfileBatch();
     ProfileBatch(const ProfileBatch&) = delete;
@@ -230,7 +230,7 @@ public:
 
     struct State;
 
-private:
+  private:
     std::unique_ptr<State> state_;
     std::string failed_file_;
     std::string reason_;
@@ -262,7 +262,7 @@ int beep_count();
 
 // One running copy of a program: the lock that marks it as running lasts as long as the object.
 class InstanceLock {
-public:
+  public:
     InstanceLock() = default;
     InstanceLock(InstanceLock&&) noexcept;
     InstanceLock& operator=(InstanceLock&&) noexcept;
@@ -272,7 +272,7 @@ public:
 
     int number() const { return number_; }             // 1 for the first running copy
     bool has_previous() const { return number_ > 1; }  // another copy runs already
-private:
+  private:
     friend InstanceLock acquire_instance(std::string_view program);
     int fd_ = -1;
     int number_ = 0;

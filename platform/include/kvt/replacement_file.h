@@ -10,7 +10,8 @@
 //     kvt::host::ReplacementFile temp(target.parent_path(), ".NAME.");
 //     int error = temp.error();
 //     if (!error) error = temp.write_all(bytes);
-//     if (!error) error = temp.commit(target);  // on failure the temporary is gone, target as it was
+//     if (!error) error = temp.commit(target);  // on failure the temporary is gone, target as it
+//     was
 #pragma once
 
 #include <sys/types.h>
@@ -40,9 +41,9 @@ class ReplacementFile {
     const std::filesystem::path& path() const { return path_; }
 
     // Each returns 0 or the errno; the temporary stays until commit() or discard().
-    int set_mode(mode_t mode);             // exactly these bits, whatever the umask
+    int set_mode(mode_t mode);              // exactly these bits, whatever the umask
     int write_all(std::string_view bytes);  // EIO for a write that moved nothing
-    int sync();                            // forced to the disk
+    int sync();                             // forced to the disk
 
     // Closes the temporary (a file system that writes late reports a failed write only here),
     // keeping its lock in a second descriptor until the rename, so that no sweep takes it

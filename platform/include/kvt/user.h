@@ -196,8 +196,9 @@ BOOL UnhookWindowsHookEx(HHOOK hook);
 int GetKeyState(int virtual_key);
 
 // ---- Cursors, icons, system values ---------------------------------------------------------
-HCURSOR LoadCursor(HINSTANCE instance, const ResName& name);  // instance 0: IDC_ARROW, IDC_WAIT, ...
-HCURSOR SetCursor(HCURSOR cursor);                     // returns the previous one
+HCURSOR LoadCursor(HINSTANCE instance,
+                   const ResName& name);  // instance 0: IDC_ARROW, IDC_WAIT, ...
+HCURSOR SetCursor(HCURSOR cursor);        // returns the previous one
 HCURSOR GetCursor();
 std::string cursor_name(HCURSOR cursor);  // "IDC_ARROW", "IDC_WAIT", or the resource's name
 HICON LoadIcon(HINSTANCE instance, const ResName& name);
@@ -216,7 +217,8 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT style);
 int DialogBox(HINSTANCE instance, const ResName& name, HWND owner, DLGPROC proc);
 int DialogBoxParam(HINSTANCE instance, const ResName& name, HWND owner, DLGPROC proc, LPARAM init);
 HWND CreateDialog(HINSTANCE instance, const ResName& name, HWND owner, DLGPROC proc);
-HWND CreateDialogParam(HINSTANCE instance, const ResName& name, HWND owner, DLGPROC proc, LPARAM init);
+HWND CreateDialogParam(HINSTANCE instance, const ResName& name, HWND owner, DLGPROC proc,
+                       LPARAM init);
 BOOL EndDialog(HWND dialog, int result);
 BOOL IsDialogMessage(HWND dialog, MSG* msg);
 LRESULT DefDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -41,7 +41,8 @@ bool write_file_atomically(const fs::path& path, std::string_view bytes, std::st
     if (int err = temp.set_mode(0644)) return fail(error, "cannot set the mode of " + name, err);
     if (int err = temp.sync()) return fail(error, "cannot flush " + name, err);
     if (int err = temp.close_keeping_lock()) return fail(error, "cannot close " + name, err);
-    if (int err = temp.rename_over(path)) return fail(error, "cannot replace " + path.string(), err);
+    if (int err = temp.rename_over(path))
+        return fail(error, "cannot replace " + path.string(), err);
     return true;
 }
 

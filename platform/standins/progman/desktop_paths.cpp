@@ -27,8 +27,7 @@ fs::path base_directory(const char* variable, const fs::path& fallback) {
 
 DesktopPaths DesktopPaths::under(const fs::path& config_home, const fs::path& data_home) {
     return {config_home / "menus" / "applications-merged", data_home / "desktop-directories",
-            data_home / "applications",
-            data_home / "icons" / "hicolor" / "scalable" / "apps"};
+            data_home / "applications", data_home / "icons" / "hicolor" / "scalable" / "apps"};
 }
 
 DesktopPaths DesktopPaths::from_environment() {

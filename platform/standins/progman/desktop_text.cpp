@@ -16,7 +16,6 @@ constexpr char32_t cp1252_high[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-
 // The code points of well-formed UTF-8 (no overlong forms, no surrogates), or nothing.
 std::optional<std::u32string> decode_utf8(std::string_view text) {
     std::u32string out;

@@ -82,14 +82,15 @@ bool GroupStore::add_entry(std::string_view group, std::string_view command_line
 
     std::string missing;
     const auto found = launch_for(command_line, finder_, kvt_home_, &missing);
-    if (!found)
-        return refuse("cannot find " + missing + " beside the running program or on PATH");
+    if (!found) return refuse("cannot find " + missing + " beside the running program or on PATH");
     const ItemLaunch& launch = *found;
     std::string text =
         "[Desktop Entry]\n"
         "Type=Application\n"
         "Version=1.0\n"
-        "Icon=" + std::string(family_icon_name) + "\n"
+        "Icon=" +
+        std::string(family_icon_name) +
+        "\n"
         "Name=" +
         escape_value(name) +
         "\n"
@@ -108,7 +109,9 @@ bool GroupStore::write_directory_entry(std::string_view group) {
         "[Desktop Entry]\n"
         "Type=Directory\n"
         "Version=1.0\n"
-        "Icon=" + std::string(family_icon_name) + "\n"
+        "Icon=" +
+        std::string(family_icon_name) +
+        "\n"
         "Name=" +
         escape_value(std::string(trim(display_text(group)))) + "\n";
     return write_file_atomically(directory_file(group), text, &error_);
@@ -174,7 +177,8 @@ bool GroupStore::remove_group(std::string_view name) {
     bool others = false;
     for (const auto& e : fs::directory_iterator(paths_.menus, ec)) {
         const std::string file = e.path().filename().string();
-        others |= file.starts_with("kvt-") && file.ends_with(".menu") && e.path() != menu_file(name);
+        others |=
+            file.starts_with("kvt-") && file.ends_with(".menu") && e.path() != menu_file(name);
     }
     if (!others) doomed.push_back(icon_file());
     for (const auto& file : doomed) {

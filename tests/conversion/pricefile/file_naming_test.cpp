@@ -46,7 +46,8 @@ TEST(OutputFileName, BaseOfEightFilledWithUnderscores) {
         {"abcdef\xC3\xA9.csv", PeriodKind::daily, 1, "abcdef\xC3\xA9.D01"},
         {"abcdef\xE2\x82\xAC.txt", PeriodKind::daily, 1, "abcdef__.D01"},
         {"abcde\xF0\x9F\x93\x88.txt", PeriodKind::daily, 1, "abcde___.D01"},
-        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", PeriodKind::daily, 1, "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9.D01"},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", PeriodKind::daily, 1,
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9.D01"},
         // Not UTF-8 (Windows code page bytes): eight bytes as they come.
         {"abcdefg\xE9\xE9.txt", PeriodKind::daily, 1, "abcdefg\xE9.D01"},
         {"abcdefg\xC3X.txt", PeriodKind::daily, 1, "abcdefg\xC3.D01"},

@@ -264,8 +264,8 @@ TEST_F(ComputracRun, LfNameListsCutMasterAndListsThatNameNoField) {
     h.write("F1.DOP", lf_list);
     h.write("F3.DOP", "\"FOO\",1");  // one line, no line end, no known name
     h.convert({"F1.DAT", "F2.DAT", "F3.DAT"});
-    EXPECT_EQ(h.messages, (std::vector<int>{message::dop_file_names_no_field,
-                                            message::conversion_finished}));
+    EXPECT_EQ(h.messages,
+              (std::vector<int>{message::dop_file_names_no_field, message::conversion_finished}));
     const std::string f1 = h.read("F1______.D01");
     ASSERT_EQ(f1.size(), 80u) << "five fields of 4 bytes a record";
     EXPECT_EQ(single_of(f1, 40, 1, 0), 940104.0f);

@@ -240,40 +240,55 @@ TEST(ConversionRun, RefusedOutputs) {
     const std::string input = "1,2\r\n";
     const std::vector<Case> cases = {
         {"an input that bears its own output name",
-         [&](RunHarness& h) { h.write("IN______.D01", input); }, {"IN______.D01"},
-         message::output_is_input, 0},
-        {"the same in another letter case", [&](RunHarness& h) { h.write("in______.d01", input); },
-         {"in______.d01"}, message::output_is_input, 0},
+         [&](RunHarness& h) { h.write("IN______.D01", input); },
+         {"IN______.D01"},
+         message::output_is_input,
+         0},
+        {"the same in another letter case",
+         [&](RunHarness& h) { h.write("in______.d01", input); },
+         {"in______.d01"},
+         message::output_is_input,
+         0},
         {"an input linked to its own output name",
          [&](RunHarness& h) {
              h.write("IN______.D01", input);
              fs::create_symlink("IN______.D01", h.data / "IN.TXT");
          },
-         {"IN.TXT"}, message::output_is_input, 0},
+         {"IN.TXT"},
+         message::output_is_input,
+         0},
         {"an input that is a hard link of its output",
          [&](RunHarness& h) {
              h.write("IN______.D01", input);
              fs::create_hard_link(h.data / "IN______.D01", h.data / "IN.TXT");
          },
-         {"IN.TXT"}, message::output_is_input, 0},
+         {"IN.TXT"},
+         message::output_is_input,
+         0},
         {"a second input of one output name",
          [&](RunHarness& h) {
              h.write("STOCKS_2023.TXT", input);
              h.write("STOCKS_2024.TXT", "3,4\r\n");
          },
-         {"STOCKS_2023.TXT", "STOCKS_2024.TXT"}, message::output_name_taken, 1},
+         {"STOCKS_2023.TXT", "STOCKS_2024.TXT"},
+         message::output_name_taken,
+         1},
         {"a FIFO under the output name",
          [&](RunHarness& h) {
              h.write("P.TXT", input);
              ASSERT_EQ(::mkfifo((h.data / "P_______.D01").c_str(), 0644), 0);
          },
-         {"P.TXT"}, message::output_not_regular_file, 0},
+         {"P.TXT"},
+         message::output_not_regular_file,
+         0},
         {"a directory under the output name",
          [&](RunHarness& h) {
              h.write("P.TXT", input);
              fs::create_directories(h.data / "P_______.D01");
          },
-         {"P.TXT"}, message::output_not_regular_file, 0},
+         {"P.TXT"},
+         message::output_not_regular_file,
+         0},
     };
     for (const Case& c : cases) {
         RunHarness h;
@@ -284,8 +299,8 @@ TEST(ConversionRun, RefusedOutputs) {
             if (e.is_regular_file()) before[e.path().filename()] = h.read(e.path().filename());
         h.answers = {true, true};
         h.convert(c.selection);
-        EXPECT_EQ(h.messages,
-                  (std::vector<int>{c.message, message::conversion_finished})) << c.name;
+        EXPECT_EQ(h.messages, (std::vector<int>{c.message, message::conversion_finished}))
+            << c.name;
         ASSERT_GT(h.reports.size(), c.refused) << c.name;
         EXPECT_EQ(h.reports[c.refused].result, FileResult::skipped) << c.name;
         EXPECT_TRUE(h.prompts.empty()) << c.name << ": nothing to ask about";

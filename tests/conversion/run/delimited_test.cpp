@@ -119,10 +119,10 @@ TEST(Delimited, LinesBecomeRecords) {
 // Short texts of number characters and others, each read as atof reads it, whatever ends it and
 // wherever it stands in the line.
 TEST(Delimited, FieldsReadAsAtofReadsThem) {
-    std::vector<std::string> texts = {"0",     "7",      "12",      "1.5",     ".5",      "5.",
-                                      ".",     "1.2.3",   "..5",     "1234567", "123.456", "12345678",
-                                      "-1.5",  "+2",      " 7",      "7 ",      "1e5",     "1.e2",
-                                      "0.1",   "9999999", "00000.1", "4.25e-1", "x",       ""};
+    std::vector<std::string> texts = {
+        "0",   "7",       "12",      "1.5",      ".5",      "5.",      ".",  "1.2.3",
+        "..5", "1234567", "123.456", "12345678", "-1.5",    "+2",      " 7", "7 ",
+        "1e5", "1.e2",    "0.1",     "9999999",  "00000.1", "4.25e-1", "x",  ""};
     std::uint32_t seed = 1994;
     const std::string alphabet = "0123456789.-+ eE";
     for (int i = 0; i < 3000; ++i) {

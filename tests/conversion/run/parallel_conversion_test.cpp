@@ -23,8 +23,8 @@ struct Outcome {
     std::vector<std::string> outputs;
     std::vector<int> messages;
     std::vector<std::uint64_t> lost_chunks;
-    std::vector<std::string> reports;  // result, message and bytes of each file
-    std::string buffers;               // what the run leaves for the next file
+    std::vector<std::string> reports;   // result, message and bytes of each file
+    std::string buffers;                // what the run leaves for the next file
     std::vector<std::string> problems;  // careful reading: kind, offset, field and text
 
     bool operator==(const Outcome&) const = default;
@@ -52,8 +52,8 @@ Outcome convert(const Case& c, conv::ParallelSettings settings) {
     o.messages = h.messages;
     for (const auto& p : h.problems)
         o.problems.push_back(std::to_string(static_cast<int>(p.kind)) + " " +
-                             std::to_string(p.offset) + " " + std::to_string(p.field_number) +
-                             " " + p.text);
+                             std::to_string(p.offset) + " " + std::to_string(p.field_number) + " " +
+                             p.text);
     o.lost_chunks = h.lost_chunk_offsets;
     for (auto kind : {conv::PeriodKind::daily, conv::PeriodKind::minute, conv::PeriodKind::tick}) {
         auto bytes = h.buffers.record(kind);
@@ -113,13 +113,13 @@ std::vector<Case> cases() {
     all.push_back(delimited_case("errors here and there", {awkward_lines(4000, 2, 300)}));
     all.push_back(delimited_case("error in the first line", {"1e39,1\r\n" + body}));
     all.push_back(delimited_case(
-        "error in the middle", {body.substr(0, body.find('\n', body.size() / 2) + 1) + "5,1e39\r\n" +
-                                body.substr(body.find('\n', body.size() / 2) + 1)}));
+        "error in the middle", {body.substr(0, body.find('\n', body.size() / 2) + 1) +
+                                "5,1e39\r\n" + body.substr(body.find('\n', body.size() / 2) + 1)}));
     all.push_back(delimited_case("error in the last line, no line end", {body + "1,2,3e40"}));
     all.push_back(delimited_case("lines of 9,999 and 10,000 bytes",
                                  {body + line_of(9999) + body + line_of(10000) + body}));
-    all.push_back(delimited_case("a line of 10,001 bytes with CR LF",
-                                 {body + line_of(10001) + "\n" + body}));
+    all.push_back(
+        delimited_case("a line of 10,001 bytes with CR LF", {body + line_of(10001) + "\n" + body}));
     all.push_back(delimited_case("a pair cut at the chunk end",
                                  {line_of(9998) + "\n" + line_of(9998) + "\n" + body}));
     all.push_back(delimited_case("a long last line", {body + std::string(10000, '1')}));
@@ -135,9 +135,9 @@ std::vector<Case> cases() {
     all.push_back(delimited_case("small", {awkward_lines(300, 6, 40)}, "tiny"));
     all.push_back(delimited_case("small, with a last line and no line end",
                                  {awkward_lines(300, 6, 0) + "940,1,2"}, "tiny"));
-    all.push_back(delimited_case("small, long line", {awkward_lines(100, 7, 0) + line_of(12000) +
-                                                      awkward_lines(100, 8, 30)},
-                                 "tiny"));
+    all.push_back(delimited_case(
+        "small, long line", {awkward_lines(100, 7, 0) + line_of(12000) + awkward_lines(100, 8, 30)},
+        "tiny"));
     // The careful reading kvtprice uses: a header, blank lines, quotes, problems by offset.
     auto careful = [](std::string name, std::string text, bool strict, std::string sizes) {
         return Case{name,
@@ -160,10 +160,10 @@ std::vector<Case> cases() {
     const std::string plain = awkward_lines(1500, 16, 0);
     all.push_back(careful("careful, a quote never closed",
                           plain + "5,\"6\r\n" + plain + "\"7\r\n" + plain, false, "small"));
-    all.push_back(careful("careful and strict, faults told", awkward_lines(3000, 13, 200), true,
-                          "small"));
-    all.push_back(careful("careful and lenient, lost chunks", awkward_lines(3000, 14, 200), false,
-                          "small"));
+    all.push_back(
+        careful("careful and strict, faults told", awkward_lines(3000, 13, 200), true, "small"));
+    all.push_back(
+        careful("careful and lenient, lost chunks", awkward_lines(3000, 14, 200), false, "small"));
     all.push_back(careful("careful, small", "Date,Open\r\n" + awkward_lines(300, 15, 0) + "1,2",
                           false, "tiny"));
     all.push_back({"tick values beyond 32 bits", [](RunHarness& h) {
@@ -172,28 +172,30 @@ std::vector<Case> cases() {
                        std::mt19937 random(9);
                        for (int i = 0; i < 3000; ++i) {
                            const unsigned pick = random() % 50;
-                           text += std::to_string(random()) + (pick == 0   ? ",1e19"
-                                                                : pick == 1 ? ",3e9"
-                                                                            : ",12") +
+                           text += std::to_string(random()) +
+                                   (pick == 0   ? ",1e19"
+                                    : pick == 1 ? ",3e9"
+                                                : ",12") +
                                    "," + std::to_string(random() % 1000) + "\r\n";
                        }
                        h.write("T.TXT", text);
                        return std::vector<std::string>{"T.TXT"};
                    }});
-    all.push_back({"fixed records", [](RunHarness& h) {
-                       h.define_fixed(conv::PeriodKind::daily, 22, {{0, 1, 6}, {1, 7, 12}, {4, 13, 20}});
-                       std::string text;
-                       std::mt19937 random(10);
-                       for (int i = 0; i < 5123; ++i) {
-                           char line[32];
-                           const bool bad = random() % 400 == 0;
-                           std::snprintf(line, sizeof line, "%06u%6s%8u\r\n", 940101 + i % 300,
-                                         bad ? "9e99" : "12.5", static_cast<unsigned>(random() % 99999));
-                           text += line;
-                       }
-                       h.write("F.PRN", text + "12345");  // a part record at the end
-                       return std::vector<std::string>{"F.PRN"};
-                   }});
+    all.push_back(
+        {"fixed records", [](RunHarness& h) {
+             h.define_fixed(conv::PeriodKind::daily, 22, {{0, 1, 6}, {1, 7, 12}, {4, 13, 20}});
+             std::string text;
+             std::mt19937 random(10);
+             for (int i = 0; i < 5123; ++i) {
+                 char line[32];
+                 const bool bad = random() % 400 == 0;
+                 std::snprintf(line, sizeof line, "%06u%6s%8u\r\n", 940101 + i % 300,
+                               bad ? "9e99" : "12.5", static_cast<unsigned>(random() % 99999));
+                 text += line;
+             }
+             h.write("F.PRN", text + "12345");  // a part record at the end
+             return std::vector<std::string>{"F.PRN"};
+         }});
     all.push_back({"computrac", [](RunHarness& h) {
                        h.definition.computrac_choice = true;
                        h.definition.defined = true;
@@ -232,8 +234,8 @@ TEST(ParallelConversion, CasesMeetErrorsAndLongLines) {
     for (const Case& c : cases()) {
         const Outcome o = convert(c, {1, 0});
         lost = lost || !o.lost_chunks.empty();
-        stopped = stopped || std::count(o.messages.begin(), o.messages.end(),
-                                        conv::message::no_line_end) > 0;
+        stopped = stopped ||
+                  std::count(o.messages.begin(), o.messages.end(), conv::message::no_line_end) > 0;
     }
     EXPECT_TRUE(lost);
     EXPECT_TRUE(stopped);

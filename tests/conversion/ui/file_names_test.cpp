@@ -11,12 +11,9 @@ TEST(FileNames, PatternEntries) {
         const char* pattern;
         const char* extension;  // nullptr: the default extension stays
     } cases[] = {
-        {"*.TXT", "", "*.TXT", ".TXT"},
-        {"C:\\DATA\\*.ASC", "C:\\DATA\\", "*.ASC", ".ASC"},
-        {"D:*.PRN", "D:", "*.PRN", ".PRN"},
-        {"???????_.*", "", "???????_.*", nullptr},
-        {"IBM?", "", "IBM?", nullptr},
-        {"SUB\\A*.T?T", "SUB\\", "A*.T?T", nullptr},
+        {"*.TXT", "", "*.TXT", ".TXT"},     {"C:\\DATA\\*.ASC", "C:\\DATA\\", "*.ASC", ".ASC"},
+        {"D:*.PRN", "D:", "*.PRN", ".PRN"}, {"???????_.*", "", "???????_.*", nullptr},
+        {"IBM?", "", "IBM?", nullptr},      {"SUB\\A*.T?T", "SUB\\", "A*.T?T", nullptr},
     };
     for (const auto& c : cases) {
         PatternEntry e = split_pattern_entry(c.typed);

@@ -93,8 +93,9 @@ void check_failed_save(SetupMachine& m, const std::string& reason) {
     const std::string before = m.ini();
     const auto room = m.root() / "room";
     write_file(room / "WINDOWS" / "KVT.INI", installed_ini());
-    auto r = m.run(tz_only + "command 100\n" + yes() + "expect message KVT.INI could not be written: " +
-                   reason + ". Nothing was saved; the answers are kept.\nanswer ok\n" +
+    auto r = m.run(tz_only + "command 100\n" + yes() +
+                   "expect message KVT.INI could not be written: " + reason +
+                   ". Nothing was saved; the answers are kept.\nanswer ok\n" +
                    "expect caption  VORTANE and QUENDARO Setup and Installation \n" +
                    "insert C: " + room.string() + "\ncommand 100\n" + yes());
     EXPECT_EQ(r.status, 0) << r.errors;
@@ -106,7 +107,8 @@ TEST(SaveAndExit, AFileTooLargeForTheLimitIsReported) {
     SetupMachine m;
     // Larger than the limit, so no new copy of it can be written; the one on the other drive
     // fits.
-    m.put("WINDOWS/KVT.INI", installed_ini() + "[Notes]\r\nText=" + std::string(3000, 'n') + "\r\n");
+    m.put("WINDOWS/KVT.INI",
+          installed_ini() + "[Notes]\r\nText=" + std::string(3000, 'n') + "\r\n");
     m.before_exec = [] {
         ::signal(SIGXFSZ, SIG_IGN);  // so that the write fails instead of killing the program
         const rlimit limit{2000, 2000};
@@ -155,7 +157,8 @@ TEST(SaveAndExit, TwoCopiesSavingAtOnceLoseNoAnswer) {
         ASSERT_EQ(rb.status, 0) << rb.errors;
         const std::string ini = a.ini();
         lost += ini.find("TimeZone=TZ=MST7") == std::string::npos;
-        lost += ini.find("CDROM=Y") == std::string::npos || ini.find("CDDir=G:") == std::string::npos;
+        lost +=
+            ini.find("CDROM=Y") == std::string::npos || ini.find("CDDir=G:") == std::string::npos;
     }
     EXPECT_EQ(lost, 0);
 }

@@ -12,7 +12,7 @@ using namespace kvt::installer;
 namespace {
 
 class Config : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         c_ = machine_.map_drive('C', "c");
         fs::create_directories(c_ / "WINDOWS");
@@ -24,8 +24,12 @@ protected:
 };
 
 TEST_F(Config, NotInstalledGivesTheBuiltInValues) {
-    for (const char* file : {"", "[KVT]\r\nInstalled=y\r\n[Comm]\r\nFeed=PCQUOTE\r\n", "[KVT]\r\nInstalled=No\r\n"}) {
-        if (*file) ini_holds(file); else fs::remove(ini());
+    for (const char* file :
+         {"", "[KVT]\r\nInstalled=y\r\n[Comm]\r\nFeed=PCQUOTE\r\n", "[KVT]\r\nInstalled=No\r\n"}) {
+        if (*file)
+            ini_holds(file);
+        else
+            fs::remove(ini());
         Settings s = read_settings();
         EXPECT_EQ(s.installed, 0) << file;
         EXPECT_EQ(s.feed, "SIGNAL");
@@ -39,8 +43,9 @@ TEST_F(Config, NotInstalledGivesTheBuiltInValues) {
         EXPECT_EQ(s.cdInstalled, 0);
         EXPECT_EQ(s.cddrive, "");
         EXPECT_EQ(s.defaultdrive, "C:\\");
-        const std::array<std::string, 7> rows = {"C:\\WINDOWS", "VORTANE", "VORTANE\\DATA", "VORTANE",
-                                                 "BIN", "VORTANE\\DATA", "VORTANE\\SYS"};
+        const std::array<std::string, 7> rows = {"C:\\WINDOWS", "VORTANE", "VORTANE\\DATA",
+                                                 "VORTANE",     "BIN",     "VORTANE\\DATA",
+                                                 "VORTANE\\SYS"};
         EXPECT_EQ(s.dirArray, rows);
     }
     EXPECT_FALSE(fs::exists(ini()) && read_file(ini()).find("TimeZone") != std::string::npos);
@@ -50,7 +55,8 @@ TEST_F(Config, InstalledWithoutCommLoadsNForEachKey) {
     ini_holds("[KVT]\r\nInstalled=Yes\r\n");
     Settings s = read_settings();
     EXPECT_EQ(s.installed, 1);
-    for (const auto* value : {&s.password, &s.port, &s.baud, &s.feed, &s.rosdir, &s.satflag, &s.channel})
+    for (const auto* value :
+         {&s.password, &s.port, &s.baud, &s.feed, &s.rosdir, &s.satflag, &s.channel})
         EXPECT_EQ(*value, "N");
 }
 
@@ -62,7 +68,8 @@ TEST_F(Config, TimeZoneRepairAtStartUp) {
         bool rewritten;       // the file was replaced: only when the repair changes it
     } cases[] = {
         {"TimeZone=TZ=TZ=EST5", "TZ=EST5", "EST5", true},
-        {"TimeZone=tz=TZ=tZ=CST6", "tZ=CST6", "PST8PDT", true},  // folded, but only an upper-case T counts
+        {"TimeZone=tz=TZ=tZ=CST6", "tZ=CST6", "PST8PDT",
+         true},  // folded, but only an upper-case T counts
         {"TimeZone=TZ=MST7", "TZ=MST7", "MST7", false},
         {"TimeZone=EST5", "EST5", "PST8PDT", false},
         {"TimeZone=PST8PDT", "PST8PDT", "PST8PDT", false},
@@ -71,7 +78,8 @@ TEST_F(Config, TimeZoneRepairAtStartUp) {
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.line ? tc.line : "(none)");
-        ini_holds(std::string("[KVT]\r\nInstalled=Y\r\n") + (tc.line ? std::string(tc.line) + "\r\n" : ""));
+        ini_holds(std::string("[KVT]\r\nInstalled=Y\r\n") +
+                  (tc.line ? std::string(tc.line) + "\r\n" : ""));
         const auto inode = kvt::test::inode_of(ini());
         Settings s = read_settings();
         EXPECT_EQ(s.acttimezone, tc.zone);
@@ -83,8 +91,10 @@ TEST_F(Config, TimeZoneRepairAtStartUp) {
 }
 
 TEST_F(Config, DirectoriesDefaultDriveAndCdRomKeys) {
-    ini_holds("[KVT]\r\nInstalled=Y\r\n[Interpreter]\r\nDefaultDir=D:\\TRADE\r\nTradeDir=D:\\TRADE\\DATA\r\n"
-              "CDir=D:\\BC\\BIN\r\nCDROM=Yes\r\nCDDir=F:\\VERYLONGDIRECTORY\r\n");
+    ini_holds(
+        "[KVT]\r\nInstalled=Y\r\n[Interpreter]\r\nDefaultDir=D:\\TRADE\r\nTradeDir=D:"
+        "\\TRADE\\DATA\r\n"
+        "CDir=D:\\BC\\BIN\r\nCDROM=Yes\r\nCDDir=F:\\VERYLONGDIRECTORY\r\n");
     Settings s = read_settings();
     EXPECT_EQ(s.defaultdrive, "D:\\");
     EXPECT_EQ(s.dirArray[1], "D:\\TRADE");
@@ -94,7 +104,8 @@ TEST_F(Config, DirectoriesDefaultDriveAndCdRomKeys) {
     EXPECT_EQ(s.cdInstalled, 1);
     EXPECT_EQ(s.cddrive, "F:\\VERYLO");  // nine characters
 
-    ini_holds("[KVT]\r\nInstalled=Y\r\n[Interpreter]\r\nDefaultDir=TRADE\r\n[Products]\r\nCDROM=Y\r\n");
+    ini_holds(
+        "[KVT]\r\nInstalled=Y\r\n[Interpreter]\r\nDefaultDir=TRADE\r\n[Products]\r\nCDROM=Y\r\n");
     s = read_settings();
     EXPECT_EQ(s.defaultdrive, "C:\\");
     EXPECT_EQ(s.cdInstalled, 0);  // the flag is read from [Interpreter] only
@@ -103,8 +114,8 @@ TEST_F(Config, DirectoriesDefaultDriveAndCdRomKeys) {
 
 TEST_F(Config, LongValuesAreCutTo59) {
     const std::string long_dir = "C:\\" + std::string(100, 'A');
-    ini_holds("[KVT]\r\nInstalled=Y\r\n[Interpreter]\r\nProgDir=" + long_dir + "\r\n[Comm]\r\nPassword=" +
-              std::string(80, 'p') + "\r\n");
+    ini_holds("[KVT]\r\nInstalled=Y\r\n[Interpreter]\r\nProgDir=" + long_dir +
+              "\r\n[Comm]\r\nPassword=" + std::string(80, 'p') + "\r\n");
     Settings s = read_settings();
     EXPECT_EQ(s.dirArray[6], long_dir.substr(0, 59));
     EXPECT_EQ(s.password, std::string(59, 'p'));
@@ -122,7 +133,8 @@ TEST_F(Config, StaleLibrariesLeaveTheProductDirectoryOnly) {
     };
     for (const auto& tc : cases) {
         fs::path dir = c_ / (std::string(tc.default_dir).substr(3));
-        for (const char* lib : {"FEEDSIG.DLL", "corefns.dll", "STUDYLIB.DLL", "OTHER.DLL"}) write_file(dir / lib, "x");
+        for (const char* lib : {"FEEDSIG.DLL", "corefns.dll", "STUDYLIB.DLL", "OTHER.DLL"})
+            write_file(dir / lib, "x");
         ini_holds(std::string("[KVT]\r\nInstalled=") + (tc.installed ? "Y" : "N") +
                   "\r\n[Interpreter]\r\nDefaultDir=" + tc.default_dir + "\r\n");
         read_settings();
@@ -150,15 +162,19 @@ TEST_F(Config, WritersProduceTheFileByteForByte) {
     do_tinit(s);
     do_rominit(s);
     EXPECT_EQ(s.cddrive, "G:");
-    EXPECT_EQ(read_file(ini()),
-              "[Comm]\r\nPassword=27182818284590\r\nPort=1\r\nBaud=9600\r\nFeed=PCQUOTE\r\nSat=N\r\n"
-              "RosDIR=C:\\VORTANE\r\nChannel=/U003,\r\n\r\n"
-              "[Configuration]\r\nProcessor=486\r\nMemory=ENH\r\n\r\n"
-              "[Interpreter]\r\nWinDir=C:\\WINDOWS\r\nProgDir=C:\\VORTANE\\SYS\r\nTradeDir=C:\\VORTANE\\DATA\r\n"
-              "DataDir=C:\\VORTANE\\DATA\r\nCommDir=C:\\VORTANE\r\nCDir=C:\\BIN\r\nResultsDir=C:\\VORTANE\\RES\r\n"
-              "DefaultDir=C:\\VORTANE\r\nKvtDir=C:\\VORTANE\r\nCDDir=G:\r\n\r\n"
-              "[KVT]\r\nTimeZone=TZ=EST5\r\n\r\n[Products]\r\nCDROM=Y\r\n");
-    EXPECT_EQ(read_file(c_ / "WINDOWS" / "WIN.INI"), "[fonts]\r\nBitstream Swiss Bold ac000wad=ac000wad.fon\r\n");
+    EXPECT_EQ(
+        read_file(ini()),
+        "[Comm]\r\nPassword=27182818284590\r\nPort=1\r\nBaud=9600\r\nFeed=PCQUOTE\r\nSat=N\r\n"
+        "RosDIR=C:\\VORTANE\r\nChannel=/U003,\r\n\r\n"
+        "[Configuration]\r\nProcessor=486\r\nMemory=ENH\r\n\r\n"
+        "[Interpreter]\r\nWinDir=C:\\WINDOWS\r\nProgDir=C:\\VORTANE\\SYS\r\nTradeDir=C:"
+        "\\VORTANE\\DATA\r\n"
+        "DataDir=C:\\VORTANE\\DATA\r\nCommDir=C:\\VORTANE\r\nCDir=C:\\BIN\r\nResultsDir=C:"
+        "\\VORTANE\\RES\r\n"
+        "DefaultDir=C:\\VORTANE\r\nKvtDir=C:\\VORTANE\r\nCDDir=G:\r\n\r\n"
+        "[KVT]\r\nTimeZone=TZ=EST5\r\n\r\n[Products]\r\nCDROM=Y\r\n");
+    EXPECT_EQ(read_file(c_ / "WINDOWS" / "WIN.INI"),
+              "[fonts]\r\nBitstream Swiss Bold ac000wad=ac000wad.fon\r\n");
 }
 
 TEST_F(Config, ProcessorMemoryAndCdRomVariants) {
@@ -167,8 +183,8 @@ TEST_F(Config, ProcessorMemoryAndCdRomVariants) {
         const char* processor;  // what stands in the file after do_dinit over "Processor=OLD"
         const char* memory;
     } cases[] = {
-        {"0x23", "286", "ENH"}, {"0x05", "386", "STD"}, {"0x29", "486", "ENH"}, {"0x21", "OLD", "ENH"},
-        {"0x0f", "286", "STD"},
+        {"0x23", "286", "ENH"}, {"0x05", "386", "STD"}, {"0x29", "486", "ENH"},
+        {"0x21", "OLD", "ENH"}, {"0x0f", "286", "STD"},
     };
     for (const auto& tc : cases) {
         ini_holds("[Configuration]\r\nProcessor=OLD\r\n");

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <linux/capability.h>
-#include <sys/syscall.h>
 #include <support/temp_machine.h>
+#include <sys/syscall.h>
 
 #include <kvt/installer_disks/disk_copy.h>
 #include "recording_disk_ui.h"
@@ -249,7 +249,7 @@ TEST_F(Copy, ALinkInTheWayIsReplacedNotWrittenThrough) {
 // Root writes into read-only directories by its capability to override file permissions; the
 // test lays that capability down for its length, so it runs as root (as in CI) too.
 class WithoutPermissionOverride {
-public:
+  public:
     WithoutPermissionOverride() {
         if (::syscall(SYS_capget, &header_, saved_) != 0) return;
         __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
@@ -261,7 +261,7 @@ public:
     }
     bool works() const { return ::geteuid() != 0 || active_; }
 
-private:
+  private:
     __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct saved_[2] = {};
     bool active_ = false;
@@ -405,9 +405,9 @@ TEST_F(Copy, LinksAndOtherFilesThatAreNotPlainOnTheDiskAreRefused) {
     EXPECT_EQ(copy_disk("A:", 1, install_rows, 4, false, dirs_, ui_, report), 1);
     const std::vector<std::string> refused = {"A:\\KEY.EXE", "A:\\SUB\\id_key", "A:\\PIPE.DAT"};
     EXPECT_EQ(report.failed, refused);
-    EXPECT_EQ(ui_.texts(file_line), (std::vector<std::string>{error(refused[0]), error(refused[1]),
-                                                              error(refused[2]),
-                                                              copying("A:\\FINE.DAT")}));
+    EXPECT_EQ(ui_.texts(file_line),
+              (std::vector<std::string>{error(refused[0]), error(refused[1]), error(refused[2]),
+                                        copying("A:\\FINE.DAT")}));
     EXPECT_EQ(ui_.count("message Disk 1: 3 Files Could Not Be Copied: A:\\KEY.EXE, "
                         "A:\\SUB\\id_key, A:\\PIPE.DAT"),
               1);
@@ -508,8 +508,9 @@ TEST(FailedFilesText, NamesAsManyAsFitAndCountTheRest) {
     for (int i = 0; i < 40; ++i) many.push_back("A:\\FILE" + std::to_string(i) + ".DAT");
     const std::string text = failed_files_text("Update Not Complete -", many);
     EXPECT_LE(text.size(), message_limit);
-    EXPECT_TRUE(text.starts_with("Update Not Complete - 40 Files Could Not Be Copied: "
-                                 "A:\\FILE0.DAT, A:\\FILE1.DAT"))
+    EXPECT_TRUE(
+        text.starts_with("Update Not Complete - 40 Files Could Not Be Copied: "
+                         "A:\\FILE0.DAT, A:\\FILE1.DAT"))
         << text;
     const std::size_t named = static_cast<std::size_t>(std::count(text.begin(), text.end(), ','));
     EXPECT_TRUE(text.ends_with(" and " + std::to_string(40 - named - 1) + " more")) << text;

@@ -63,14 +63,14 @@ TEST(FeedLibrary, EachFeedHasItsLibraryAndTheRestTheSignalOne) {
 
 TEST(GroupCommands, ItemsDependOnFirstInstallationAndTheKeptIni) {
     const auto all = group_commands(group_items("D:\\VORTANE", true, false));
-    EXPECT_EQ(all, (std::vector<std::string>{
-                       "[creategroup(\"Vortane\")]",
-                       "[additem(\"D:\\VORTANE\\VORTANE.EXE\",\"Vortane Charts\",,0)]",
-                       "[additem(\"D:\\VORTANE\\PALVERT.EXE\",\"Symbol Manager\",,0)]",
-                       "[additem(\"D:\\VORTANE\\QNDSETUP.EXE\",\"Setup\",,0)]",
-                       "[additem(\"D:\\VORTANE\\ORBANEX.EXE\",\"Data Manager\",,0)]",
-                       "[additem(\"D:\\VORTANE\\TORVILD.EXE\",\"CD Manager\",,0)]",
-                       "[ExitProgman(1)]"}));
+    EXPECT_EQ(
+        all, (std::vector<std::string>{
+                 "[creategroup(\"Vortane\")]",
+                 "[additem(\"D:\\VORTANE\\VORTANE.EXE\",\"Vortane Charts\",,0)]",
+                 "[additem(\"D:\\VORTANE\\PALVERT.EXE\",\"Symbol Manager\",,0)]",
+                 "[additem(\"D:\\VORTANE\\QNDSETUP.EXE\",\"Setup\",,0)]",
+                 "[additem(\"D:\\VORTANE\\ORBANEX.EXE\",\"Data Manager\",,0)]",
+                 "[additem(\"D:\\VORTANE\\TORVILD.EXE\",\"CD Manager\",,0)]", "[ExitProgman(1)]"}));
     const auto kept = group_commands(group_items("D:\\VORTANE", false, true));
     EXPECT_EQ(kept, (std::vector<std::string>{
                         "[creategroup(\"Vortane\")]",
@@ -80,7 +80,8 @@ TEST(GroupCommands, ItemsDependOnFirstInstallationAndTheKeptIni) {
 
 // Program Manager reads back exactly the paths and titles sent, whatever the directory holds.
 TEST(GroupCommands, OddProductDirectoriesArriveWhole) {
-    for (const char* dir : {"D:\\A,B", "D:\\A)B", "D:\\MY DIR", "D:\\A(B", "D:\\[X]", "D:\\ LEAD"}) {
+    for (const char* dir :
+         {"D:\\A,B", "D:\\A)B", "D:\\MY DIR", "D:\\A(B", "D:\\[X]", "D:\\ LEAD"}) {
         const auto items = group_items(dir, true, false);
         const auto commands = group_commands(items);
         ASSERT_EQ(commands.size(), items.size() + 2) << dir;

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "progress_fixture.h"
 #include <kvt/installer_ui/progress.h>
+#include "progress_fixture.h"
 
 using namespace kvt;
 using namespace kvt::installer;

@@ -5,9 +5,9 @@
 #include <sstream>
 
 #include <kvt/installer_flows/flows.h>
-#include "support/temp_machine.h"
 #include <kvt/installer_ui/setup_resources.h>
 #include <kvt/installer_ui/setup_state.h>
+#include "support/temp_machine.h"
 
 namespace kvt::test {
 namespace {

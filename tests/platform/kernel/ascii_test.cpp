@@ -16,8 +16,12 @@ TEST(Ascii, FoldsOnlyAsciiLetters) {
         std::string_view a, b;
         bool equal;
     } cases[] = {
-        {"kvt.ini", "KVT.INI", true}, {"Edit", "EDIT", true}, {"", "", true},
-        {"A", "AB", false},           {"[", "{", false},      {"@", "`", false},
+        {"kvt.ini", "KVT.INI", true},
+        {"Edit", "EDIT", true},
+        {"", "", true},
+        {"A", "AB", false},
+        {"[", "{", false},
+        {"@", "`", false},
         {"\xe9t\xe9", "\xc9T\xc9", false},  // Latin-1 letters are not folded
     };
     for (const auto& c : cases) {
@@ -33,9 +37,9 @@ TEST(Ascii, PrefixesAndOrderIgnoreCase) {
     EXPECT_FALSE(ascii::istarts_with("TZ=", "TZ=TZ="));
     EXPECT_EQ(ascii::icompare("apple", "APPLE"), 0);
     EXPECT_LT(ascii::icompare("apple", "Banana"), 0);  // not by byte value: 'a' > 'B'
-    EXPECT_LT(ascii::icompare("AB", "abc"), 0);         // a prefix first
-    EXPECT_GT(ascii::icompare("_", "a"), 0);            // '_' sorts after the letters, as upper case
-    EXPECT_GT(ascii::icompare("\xe9", "z"), 0);         // bytes above 127 after ASCII
+    EXPECT_LT(ascii::icompare("AB", "abc"), 0);        // a prefix first
+    EXPECT_GT(ascii::icompare("_", "a"), 0);           // '_' sorts after the letters, as upper case
+    EXPECT_GT(ascii::icompare("\xe9", "z"), 0);        // bytes above 127 after ASCII
 }
 
 TEST(Ascii, EachLineEndBecomesOneEscape) {

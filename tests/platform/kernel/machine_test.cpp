@@ -14,7 +14,8 @@ using kvt::test::write_file;
 
 namespace {
 
-const char* const fresh_ini = "[Interpreter]\r\nDataDir=C:\\VORTANE\\DATA\r\nDefaultDir=C:\\VORTANE\r\n";
+const char* const fresh_ini =
+    "[Interpreter]\r\nDataDir=C:\\VORTANE\\DATA\r\nDefaultDir=C:\\VORTANE\r\n";
 
 TEST(DefaultMachine, FirstRunCreatesDriveCWindowsAndKvtIni) {
     TempMachine m;
@@ -66,7 +67,8 @@ TEST(DefaultMachine, ProblemsNameThePath) {
         kvt::ensure_default_machine();
         FAIL() << "a dangling drive link was accepted";
     } catch (const kvt::PlatformError& e) {
-        EXPECT_NE(std::string(e.what()).find((m.home() / "dosdevices" / "c:").string()), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find((m.home() / "dosdevices" / "c:").string()),
+                  std::string::npos)
             << e.what();
     }
 

@@ -61,7 +61,8 @@ TEST(DosPaths, LookupIgnoresCaseAndNewNamesKeepTheirSpelling) {
     write_file(c / "Vortane" / "EXACT", "2");
 
     EXPECT_EQ(*kvt::host_path("C:\\VORTANE\\DATA\\IBM.TXT"), c / "Vortane" / "Data" / "ibm.txt");
-    EXPECT_EQ(*kvt::host_path("C:\\vortane\\NewDir\\New.Txt"), c / "Vortane" / "NewDir" / "New.Txt");
+    EXPECT_EQ(*kvt::host_path("C:\\vortane\\NewDir\\New.Txt"),
+              c / "Vortane" / "NewDir" / "New.Txt");
     // An exact match wins over another spelling.
     EXPECT_EQ(*kvt::host_path("C:\\VORTANE\\EXACT"), c / "Vortane" / "EXACT");
     EXPECT_EQ(*kvt::host_path("C:\\VORTANE\\exact"), c / "Vortane" / "exact");
@@ -145,13 +146,14 @@ TEST(DosPaths, WildcardsMatchAsDosDoes) {
         const char* name;
         bool match;
     } cases[] = {
-        {"*.*", "README", true},   {"*.*", "a.b.c", true},    {"*.DAT", "f01.dat", true},
-        {"*.DAT", "f01.data", false}, {"*.DAT", "DAT", false}, {"F??.DAT", "F01.DAT", true},
-        {"F??.DAT", "F1.DAT", false}, {"IBM*.*", "IBMX", true}, {"*.", "NOEXT", true},
-        {"*.", "HAS.EXT", false},  {"*", "anything.x", true}, {"MASTER", "master", true},
+        {"*.*", "README", true},      {"*.*", "a.b.c", true},    {"*.DAT", "f01.dat", true},
+        {"*.DAT", "f01.data", false}, {"*.DAT", "DAT", false},   {"F??.DAT", "F01.DAT", true},
+        {"F??.DAT", "F1.DAT", false}, {"IBM*.*", "IBMX", true},  {"*.", "NOEXT", true},
+        {"*.", "HAS.EXT", false},     {"*", "anything.x", true}, {"MASTER", "master", true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(kvt::dos_wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+        EXPECT_EQ(kvt::dos_wildcard_match(c.pattern, c.name), c.match)
+            << c.pattern << " " << c.name;
 }
 
 TEST(DosPaths, ListingIsSortedAndFiltered) {
@@ -181,11 +183,11 @@ TEST(DosServices, ResultsOfChdirMkdirAndDrives) {
     EXPECT_EQ(kvt::GETCURRENTDRIVE(), 2);
     EXPECT_EQ(kvt::DOSMKDIR("C:\\NEW"), 0);
     EXPECT_TRUE(fs::is_directory(c / "NEW"));
-    EXPECT_EQ(kvt::DOSMKDIR("C:\\NEW"), kvt::dos_error::access_denied);       // exists
-    EXPECT_EQ(kvt::DOSMKDIR("C:\\A\\B"), kvt::dos_error::path_not_found);     // parent missing
+    EXPECT_EQ(kvt::DOSMKDIR("C:\\NEW"), kvt::dos_error::access_denied);    // exists
+    EXPECT_EQ(kvt::DOSMKDIR("C:\\A\\B"), kvt::dos_error::path_not_found);  // parent missing
     EXPECT_EQ(kvt::DOSMKDIR("Q:\\A"), kvt::dos_error::invalid_drive);
     EXPECT_EQ(kvt::DOSCHDIR("C:\\NOPE"), kvt::dos_error::path_not_found);
-    EXPECT_EQ(kvt::DOSCHDIR("C:\\FILE"), kvt::dos_error::path_not_found);     // not a directory
+    EXPECT_EQ(kvt::DOSCHDIR("C:\\FILE"), kvt::dos_error::path_not_found);  // not a directory
     EXPECT_EQ(kvt::DOSCHDIR("Q:\\"), kvt::dos_error::invalid_drive);
     EXPECT_EQ(kvt::GETCURRENTDRIVE(), 2);
 
@@ -246,7 +248,7 @@ TEST(DosPaths, SameExistingFileComparesTheHostFiles) {
         const char* b;
         bool same;
     } cases[] = {
-        {"C:\\A.TXT", "D:\\a.txt", true},    // two drive letters, one file
+        {"C:\\A.TXT", "D:\\a.txt", true},       // two drive letters, one file
         {"C:\\A.TXT", "C:\\LINKED.TXT", true},  // two names of one file
         {"C:\\A.TXT", "C:\\B.TXT", false},
         {"C:\\A.TXT", "C:\\MISSING.TXT", false},

@@ -22,7 +22,7 @@ std::set<std::string> names_in(const fs::path& dir) {
 }
 
 class Profiles : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         c_ = machine_.map_drive('C', "c");
         fs::create_directories(c_ / "WINDOWS");
@@ -48,17 +48,16 @@ TEST_F(Profiles, ReadsWithoutRegardToCaseAndFallsBackToTheDefault) {
         const char* key;
         const char* expected;
     } cases[] = {
-        {"KVT", "Installed", "Y"},
-        {"kvt", "INSTALLED", "Y"},
-        {"KVT", "TimeZone", "TZ=EST5"},       // blanks around the value are not part of it
-        {"Comm", "Port", "2"},                // the first key wins
-        {"Comm", "Baud", "DEF"},              // and the first section
-        {"Broken", "Key", "in broken"},       // a header without its bracket still opens it
-        {"Broken", "noequals", "DEF"},
-        {"KVT", "Missing", "DEF"},
+        {"KVT", "Installed", "Y"},      {"kvt", "INSTALLED", "Y"},
+        {"KVT", "TimeZone", "TZ=EST5"},  // blanks around the value are not part of it
+        {"Comm", "Port", "2"},           // the first key wins
+        {"Comm", "Baud", "DEF"},         // and the first section
+        {"Broken", "Key", "in broken"},  // a header without its bracket still opens it
+        {"Broken", "noequals", "DEF"},  {"KVT", "Missing", "DEF"},
         {"Nope", "Installed", "DEF"},
     };
-    for (const auto& tc : cases) EXPECT_EQ(get(tc.section, tc.key), tc.expected) << tc.section << "." << tc.key;
+    for (const auto& tc : cases)
+        EXPECT_EQ(get(tc.section, tc.key), tc.expected) << tc.section << "." << tc.key;
 
     fs::remove(ini());
     EXPECT_EQ(get("KVT", "Installed", "N"), "N");  // no file at all
@@ -84,9 +83,10 @@ TEST_F(Profiles, WritesKeepEveryOtherLineAndReplaceInPlace) {
     kvt::WritePrivateProfileString("kvt", "INSTALLED", "Y", "KVT.INI");
     kvt::WritePrivateProfileString("Comm", "Baud", "9600", "KVT.INI");
     kvt::WritePrivateProfileString("Interpreter", "DataDir", "C:\\V\\DATA", "KVT.INI");
-    EXPECT_EQ(read_file(ini()),
-              "; keep me\r\n[KVT]\r\nInstalled=Y\r\nUnknown=1\r\n\r\n[Comm]\r\nport=1\r\nBaud=9600\r\n"
-              "\r\n; tail\r\n\r\n[Interpreter]\r\nDataDir=C:\\V\\DATA\r\n");
+    EXPECT_EQ(
+        read_file(ini()),
+        "; keep me\r\n[KVT]\r\nInstalled=Y\r\nUnknown=1\r\n\r\n[Comm]\r\nport=1\r\nBaud=9600\r\n"
+        "\r\n; tail\r\n\r\n[Interpreter]\r\nDataDir=C:\\V\\DATA\r\n");
 }
 
 TEST_F(Profiles, NewFilesUseCrLfAndAreOwnerOnly) {

@@ -128,7 +128,8 @@ TEST(StagedFile, ALinkIsReplacedNotWrittenThrough) {
     ASSERT_TRUE(ini.commit());
     EXPECT_TRUE(fs::is_symlink(c / "KVT.INI"));
     EXPECT_EQ(read_file(c / "private" / "KVT.INI"), "new settings");
-    EXPECT_EQ(fs::status(c / "private" / "KVT.INI").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(c / "private" / "KVT.INI").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST(StagedFile, TheSweepTakesOnlyTemporariesNobodyHolds) {

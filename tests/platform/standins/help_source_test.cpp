@@ -27,7 +27,8 @@ TEST(HelpSource, OtherFilesAreNotHelpSources) {
 }
 
 TEST(HelpSource, TheDataManagersTopicsAreAllThere) {
-    auto source = read_help_source(std::filesystem::path(KVT_SOURCE_DIR) / "conversion/app/ORBANEX.HLP");
+    auto source =
+        read_help_source(std::filesystem::path(KVT_SOURCE_DIR) / "conversion/app/ORBANEX.HLP");
     ASSERT_TRUE(source);
     EXPECT_TRUE(source->index);
     for (unsigned context : {20010u, 20040u, 20050u, 20060u, 20100u, 20110u})

@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kvt-unsupported: %s\n", text.c_str());
     if (run_from_desktop()) {
         // The text is an argument of the shell, never part of its script.
-        const std::string show_and_wait = "printf '%s\\n\\nPress Enter to close. ' \"$1\"; read answer";
+        const std::string show_and_wait =
+            "printf '%s\\n\\nPress Enter to close. ' \"$1\"; read answer";
         (void)(run({"notify-send", "--app-name=KVT", title, text}) ||
                run({"xmessage", "-center", "-title", title, text}) ||
                run({"x-terminal-emulator", "-e", "sh", "-c", show_and_wait, "sh", text}) ||

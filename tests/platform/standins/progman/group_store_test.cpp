@@ -4,10 +4,10 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
-#include "desktop_fixture.h"
 #include <kvt/progman/atomic_file.h>
 #include <kvt/progman/desktop_text.h>
 #include <kvt/progman/progman_commands.h>
+#include "desktop_fixture.h"
 
 namespace {
 
@@ -143,7 +143,8 @@ TEST_F(GroupStoreTest, EntriesStartProgramsByAbsolutePathOrAreNotMade) {
     GroupStore store(desktop.paths(), ProgramFinder({".", "", desktop.bin()}));
     const fs::path saved = fs::current_path();
     fs::current_path(elsewhere);
-    EXPECT_TRUE(store.add_item("G", R"(D:\MY DIR\ORBANEX.EXE)", "Data Manager")) << store.last_error();
+    EXPECT_TRUE(store.add_item("G", R"(D:\MY DIR\ORBANEX.EXE)", "Data Manager"))
+        << store.last_error();
     EXPECT_TRUE(store.add_item("G", R"(C:\A)B\KVTSETUP.EXE)", "Setup")) << store.last_error();
     EXPECT_TRUE(store.add_item("G", R"(C:\A,B\OTHER.EXE)", "Other")) << store.last_error();
     fs::current_path(saved);
@@ -156,7 +157,8 @@ TEST_F(GroupStoreTest, EntriesStartProgramsByAbsolutePathOrAreNotMade) {
     // Not found at all: the item is refused, saying what is missing, and nothing is written.
     for (const char* program : {"orbanex", "kvt-unsupported"}) {
         fs::remove(desktop.bin() / program);
-        const std::string line = std::string(program) == "orbanex" ? R"(C:\ORBANEX.EXE)" : R"(C:\X.EXE)";
+        const std::string line =
+            std::string(program) == "orbanex" ? R"(C:\ORBANEX.EXE)" : R"(C:\X.EXE)";
         EXPECT_FALSE(store.add_item("G", line, "Missing")) << program;
         EXPECT_NE(store.last_error().find(program), std::string::npos) << store.last_error();
         EXPECT_FALSE(fs::exists(store.item_file("G", "Missing")));
@@ -334,7 +336,8 @@ TEST(ProgmanMenu, WrittenLastOnceTheClientIsDone) {
         ASSERT_TRUE(commands.execute("[creategroup(\"G\")]").accepted);
         ASSERT_TRUE(commands.execute("[additem(\"C:\\A,B\\X.EXE\",\"X\",,0)]").accepted);
         EXPECT_TRUE(fs::exists(store.item_file("G", "X")));
-        EXPECT_FALSE(fs::exists(store.menu_file("G"))) << "the menu came before the client was done";
+        EXPECT_FALSE(fs::exists(store.menu_file("G")))
+            << "the menu came before the client was done";
         ASSERT_TRUE(commands.execute("[ExitProgman(1)]").accepted);
         EXPECT_EQ(menu_query(store.menu_file("G"), "count(/Menu/Menu/Include/Filename)"), "1");
     }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "desktop_fixture.h"
 #include <kvt/progman/progman_commands.h>
+#include "desktop_fixture.h"
 
 namespace {
 

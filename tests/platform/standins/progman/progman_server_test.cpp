@@ -7,8 +7,8 @@
 
 #include <cstring>
 
-#include "desktop_fixture.h"
 #include <kvt/progman/progman_server.h>
+#include "desktop_fixture.h"
 #include "support/fake_backend.h"
 
 namespace {

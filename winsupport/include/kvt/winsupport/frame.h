@@ -14,13 +14,13 @@ namespace kvt::winsupport {
 
 // An object told when the frame is resized.
 class FrameDependent {
-public:
+  public:
     virtual ~FrameDependent() = default;
     virtual void setsize() = 0;
 };
 
 class Frame {
-public:
+  public:
     using CommandHandler = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
     static constexpr const char* class_name = "Frame";
 
@@ -50,7 +50,7 @@ public:
 
     static LRESULT FRMWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-private:
+  private:
     Frame() = default;
     HWND hwnd_ = 0;
     RECT client_;

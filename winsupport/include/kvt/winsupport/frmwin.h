@@ -21,13 +21,13 @@ struct FrmwinProgram {
     HINSTANCE instance = 0;
     std::function<LRESULT(Frmwin&, UINT, WPARAM, LPARAM)> command_handler;
     HelpHook help_hook;
-    bool* help_mode = nullptr;        // the program-wide flag
+    bool* help_mode = nullptr;  // the program-wide flag
     const HCURSOR* help_cursor = nullptr;
     const char* help_file = "ORBANEX.HLP";
 };
 
 class Frmwin {
-public:
+  public:
     static constexpr UINT index_command = 20501;
 
     static void set_program(FrmwinProgram program);
@@ -51,7 +51,7 @@ public:
 
     static LRESULT FRMWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-private:
+  private:
     Frmwin() = default;
     HWND hwnd_ = 0;
     RECT client_;

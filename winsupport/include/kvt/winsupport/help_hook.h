@@ -25,7 +25,7 @@ enum HelpHookOrdinal : int {
 using OrdinalLookup = std::function<const void*(int ordinal)>;
 
 class HelpHook {
-public:
+  public:
     HelpHook() = default;
     // Binds the five operations of a library; an ordinal the library lacks becomes a no-op.
     explicit HelpHook(const OrdinalLookup& lookup);
@@ -36,7 +36,7 @@ public:
     void DeleteInstance(HTASK task, HWND dialog) const;
     WORD InstanceNumber() const;
 
-private:
+  private:
     void (*set_hook_)() = nullptr;
     void (*remove_hook_)() = nullptr;
     void (*create_instance_)(HTASK, HWND) = nullptr;

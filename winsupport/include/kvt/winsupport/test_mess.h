@@ -10,7 +10,7 @@
 namespace kvt::winsupport {
 
 class TestMess {
-public:
+  public:
     // A new object with no owner, the text "Debug 1", the caption "Message 1", and OK and
     // Cancel system-modal.
     static std::unique_ptr<TestMess> create();
@@ -28,7 +28,7 @@ public:
     // Shows the box and returns the button pressed (IDOK, IDCANCEL; 0 when it cannot be shown).
     int display() const;
 
-private:
+  private:
     TestMess() = default;
     HWND hWnd_ = 0;
     const char* debugText_ = nullptr;

@@ -42,10 +42,10 @@
 namespace kvt::conversion {
 
 enum class FileResult {
-    converted,  // read to its end (a chunk lost to a floating-point error included)
-    declined,   // its output existed and the answer was not to overwrite it
-    skipped,    // not converted: the message says why (none for an item MASTER does not list)
-    stopped,    // converted in part, then stopped: the message says why; the part is in place
+    converted,    // read to its end (a chunk lost to a floating-point error included)
+    declined,     // its output existed and the answer was not to overwrite it
+    skipped,      // not converted: the message says why (none for an item MASTER does not list)
+    stopped,      // converted in part, then stopped: the message says why; the part is in place
     not_written,  // its price file could not be put in place: the name keeps what it held
 };
 
@@ -63,9 +63,9 @@ struct ComputracItemPlan {
     PeriodKind kind = PeriodKind::none;
     std::uint16_t period_multiplier = 1;  // as the output name tells it
     std::uint16_t record_length = 0;      // bytes per data record
-    std::vector<FieldSpan> fields;    // each 4 bytes of MBF, inside the record
-    std::uint32_t skip_bytes = 0;     // a header before the first data record
-    std::string output_name;          // the bare name of the price file
+    std::vector<FieldSpan> fields;        // each 4 bytes of MBF, inside the record
+    std::uint32_t skip_bytes = 0;         // a header before the first data record
+    std::string output_name;              // the bare name of the price file
 };
 
 struct RunOperations {

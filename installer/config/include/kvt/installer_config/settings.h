@@ -27,8 +27,8 @@ std::string default_signal_password();
 
 // The seven rows of the directory table.
 constexpr int directory_rows = 7;
-extern const std::array<const char*, directory_rows> dinfoArray;    // descriptions
-extern const std::array<const char*, directory_rows> dfileArray;    // list file base names
+extern const std::array<const char*, directory_rows> dinfoArray;   // descriptions
+extern const std::array<const char*, directory_rows> dfileArray;   // list file base names
 extern const std::array<const char*, directory_rows> builtinDirs;  // rows 1-6 carry no drive
 
 struct Settings {

@@ -9,7 +9,7 @@ struct DesktopPaths {
     std::filesystem::path menus;         // $XDG_CONFIG_HOME/menus/applications-merged
     std::filesystem::path directories;   // $XDG_DATA_HOME/desktop-directories
     std::filesystem::path applications;  // $XDG_DATA_HOME/applications
-    std::filesystem::path icons;  // $XDG_DATA_HOME/icons/hicolor/scalable/apps
+    std::filesystem::path icons;         // $XDG_DATA_HOME/icons/hicolor/scalable/apps
 
     static DesktopPaths under(const std::filesystem::path& config_home,
                               const std::filesystem::path& data_home);
