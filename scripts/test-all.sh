@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Checks the shell scripts, the layering and the sources (clang-tidy) first, then builds and
-# runs every test: the normal build, the sanitizer build, and each fuzzer for a short, fixed
-# time. Exits non-zero on the first failure.
+# Checks the formatting, the shell scripts, the layering and the sources (clang-tidy) first,
+# then builds and runs every test: the normal build, the sanitizer build, and each fuzzer for a
+# short, fixed time. Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh run test
 jobs=$(nproc)
 
-echo "== checks: shell scripts, layering, clang-tidy"
+echo "== checks: formatting, shell scripts, layering, clang-tidy"
+bash scripts/check-format.sh
 bash scripts/check-shell.sh
 bash scripts/check-layering.sh
 cmake --preset default >/dev/null
