@@ -1,6 +1,8 @@
 // Price files made in tests for charts, and kvtprice run on them.
 #pragma once
 
+#include "kvtprice_run.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,33 +62,14 @@ inline std::vector<Day> rising_days(
     return days;
 }
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-inline std::string quoted(const std::string& text) {
-    std::string q = "'";
-    for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-inline std::string slurp(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
+using kvtprice_test::Outcome;
+using kvtprice_test::slurp;
 // Runs kvtprice in `dir` with standard output and error to files.
 inline Outcome run_kvtprice(const std::filesystem::path& dir, const std::string& args) {
-    const std::string command = "cd " + quoted(dir.string()) + " && " + quoted(KVTPRICE_PROGRAM) +
-                                " " + args + " >out.txt 2>err.txt </dev/null";
-    Outcome o;
-    const int raw = std::system(command.c_str());
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    o.out = slurp(dir / "out.txt");
-    o.err = slurp(dir / "err.txt");
-    return o;
+    return kvtprice_test::run_kvtprice(dir, args);
+}
+inline std::string quoted(const std::string& text) {
+    return kvtprice_test::shell_quoted(text);
 }
 
 }  // namespace chart_test

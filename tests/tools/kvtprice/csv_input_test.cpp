@@ -1,4 +1,6 @@
 // kvtprice convert on delimited files as people export them, and dates in and out.
+#include "kvtprice_run.h"
+
 #include <support/temp_machine.h>
 
 #include <fcntl.h>
@@ -20,40 +22,14 @@ using kvt::test::write_file;
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using kvtprice_test::Outcome;
+using kvtprice_test::run_kvtprice;
 
-std::string quoted(const std::string& text) {
-    std::string q = "'";
-    for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-class KvtpriceCsv : public ::testing::Test {
+class KvtpriceCsv : public kvtprice_test::ScratchDirectory {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kvtprice-csv-XXXXXX";
-        root = ::mkdtemp(pattern);
-    }
-    void TearDown() override { fs::remove_all(root); }
-
     Outcome run(const std::string& args, const std::string& input = "/dev/null") {
-        const std::string command = "cd " + quoted(root.string()) +
-                                    " && KVT_HOME=" + quoted((root / "no-machine").string()) + " " +
-                                    quoted(KVTPRICE_PROGRAM) + " " + args +
-                                    " >out.txt 2>err.txt <" + quoted(input);
-        Outcome o;
-        const int raw = std::system(command.c_str());
-        o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        o.out = read_file(root / "out.txt");
-        o.err = read_file(root / "err.txt");
-        return o;
+        return run_kvtprice(root, args, root / "no-machine", input);
     }
-
-    fs::path root;
 };
 
 const std::string daily_head =

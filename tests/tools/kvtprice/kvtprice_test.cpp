@@ -1,3 +1,5 @@
+#include "kvtprice_run.h"
+
 #include <support/temp_machine.h>
 
 #include <gtest/gtest.h>
@@ -14,41 +16,20 @@ using kvt::test::write_file;
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string quoted(const std::string& text) {
-    std::string q = "'";
-    for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using kvtprice_test::Outcome;
+using kvtprice_test::run_kvtprice;
 
 // A scratch directory with a KVT_HOME that does not exist: kvtprice must not need one.
-class Kvtprice : public ::testing::Test {
+class Kvtprice : public kvtprice_test::ScratchDirectory {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kvtprice-test-XXXXXX";
-        root = ::mkdtemp(pattern);
+        ScratchDirectory::SetUp();
         home = root / "no-machine";
     }
-    void TearDown() override { fs::remove_all(root); }
 
-    Outcome run(const std::string& args) {
-        const std::string command =
-            "cd " + quoted(root.string()) + " && KVT_HOME=" + quoted(home.string()) + " " +
-            quoted(KVTPRICE_PROGRAM) + " " + args + " >out.txt 2>err.txt </dev/null";
-        Outcome o;
-        const int raw = std::system(command.c_str());
-        o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        o.out = read_file(root / "out.txt");
-        o.err = read_file(root / "err.txt");
-        return o;
-    }
+    Outcome run(const std::string& args) { return run_kvtprice(root, args, home); }
 
-    fs::path root, home;
+    fs::path home;
 };
 
 const char* daily_fields =

@@ -1,5 +1,7 @@
 // kvtprice on Computrac price directories as vendors ship them: small directories built here,
 // one item per variant, and the real directories of the shared test data when they are there.
+#include "kvtprice_run.h"
+
 #include <support/temp_machine.h>
 
 #include <gtest/gtest.h>
@@ -21,39 +23,13 @@ using kvt::test::write_file;
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using kvtprice_test::Outcome;
+using kvtprice_test::run_kvtprice;
+using kvtprice_test::shell_quoted;
 
-std::string quoted(const std::string& text) {
-    std::string q = "'";
-    for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-class PriceDirectory : public ::testing::Test {
+class PriceDirectory : public kvtprice_test::ScratchDirectory {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kvtprice-dir-test-XXXXXX";
-        root = ::mkdtemp(pattern);
-    }
-    void TearDown() override { fs::remove_all(root); }
-
-    Outcome run(const std::string& args) {
-        const std::string command =
-            "cd " + quoted(root.string()) + " && KVT_HOME=" + quoted((root / "home").string()) +
-            " " + quoted(KVTPRICE_PROGRAM) + " " + args + " >out.txt 2>err.txt </dev/null";
-        Outcome o;
-        const int raw = std::system(command.c_str());
-        o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        o.out = read_file(root / "out.txt");
-        o.err = read_file(root / "err.txt");
-        return o;
-    }
-
-    fs::path root;
+    Outcome run(const std::string& args) { return run_kvtprice(root, args, root / "home"); }
 };
 
 // ---- Building directory files ----------------------------------------------------------------
@@ -400,13 +376,13 @@ TEST_F(PriceDirectory, RealDirectoriesConvertToTheExpectedRows) {
         SCOPED_TRACE(name);
         const fs::path dir = root / ("msdir_" + name);
         const std::string untar = "tar -xJf " +
-                                  quoted((data / ("msdir_" + name + ".tar.xz")).string()) + " -C " +
-                                  quoted(root.string());
+                                  shell_quoted((data / ("msdir_" + name + ".tar.xz")).string()) +
+                                  " -C " + shell_quoted(root.string());
         ASSERT_EQ(std::system(untar.c_str()), 0);
         const fs::path out = root / ("out_" + name);
         fs::create_directories(out);
 
-        auto listed = run("list " + quoted(dir.string()));
+        auto listed = run("list " + shell_quoted(dir.string()));
         // The vendor's XMASTER is a broken file: said, and the rest listed.
         EXPECT_EQ(listed.status, name == "bbfinance" ? 1 : 0) << listed.err;
         const auto items = csv_rows(listed.out);
@@ -427,8 +403,8 @@ TEST_F(PriceDirectory, RealDirectoriesConvertToTheExpectedRows) {
             EXPECT_EQ(item[3], "daily");
         }
 
-        auto converted = run("convert --format computrac --out-dir " + quoted(out.string()) + " " +
-                             quoted(dir.string()));
+        auto converted = run("convert --format computrac --out-dir " + shell_quoted(out.string()) +
+                             " " + shell_quoted(dir.string()));
         EXPECT_EQ(converted.status, name == "bbfinance" ? 1 : 0) << converted.err;
         std::vector<std::string> rows;
         for (const auto& item : items) {
