@@ -17,8 +17,8 @@ import tempfile
 
 SHIM = sys.argv.pop(3)  # roads.py reads KVTSETUP DISKS CASE
 import roads  # noqa: E402
-from roads import (BEGIN, COMPLETION, DISKS, DISKS_123, EXIT, FIRST_INSTALL, Machine,  # noqa: E402
-                   check, expect_in_order, settings_script, signal_install)
+from roads import (BEGIN, COMPLETION, DISKS, DISKS_123, EXIT, FIRST_INSTALL,  # noqa: E402
+                   REINSTALL_KEEPING_INI, Machine, check, expect_in_order, settings_script, signal_install)
 
 SKIP = 77
 
@@ -34,17 +34,6 @@ click 198
 command 100
 expect dialog YESNO
 expect text 100 Save Changes from Setup?
-click 101
-click 199
-"""
-
-REINSTALL_KEEPING_INI = """command 200
-expect dialog YESNO
-expect text 100 Product Already Installed - Continue?
-click 101
-click 199
-expect dialog YESNO
-expect text 100 Keep Current KVT.INI file?
 click 101
 click 199
 """

@@ -340,16 +340,7 @@ def reinstall_keep_ini(m):
     m.clear_desktop()
     before = m.ini()
     os.remove(os.path.join(m.d, "VORTANE", "VORTANE.EXE"))
-    lines = m.run("""command 200
-expect dialog YESNO
-expect text 100 Product Already Installed - Continue?
-click 101
-click 199
-expect dialog YESNO
-expect text 100 Keep Current KVT.INI file?
-click 101
-click 199
-""" + BEGIN + DISKS_123 + COMPLETION + EXIT)
+    lines = m.run(REINSTALL_KEEPING_INI + BEGIN + DISKS_123 + COMPLETION + EXIT)
     check("dialog VENDOR" not in lines and "dialog DIRCHECK" not in lines, "settings asked again")
     check(os.path.exists(os.path.join(m.d, "VORTANE", "VORTANE.EXE")), "files not copied again")
     check(m.ini() == before, "KVT.INI changed:\n%s\n---\n%s" % (before, m.ini()))
@@ -451,14 +442,31 @@ expect cursor IDC_ARROW
     check(m.desktop_entries() == [], "desktop entries made")
 
 
-def update_script(disks, messages=()):
-    script = "command 600\n"
-    for n, directory in disks:
-        script += f"""expect dialog DIRECT1
+# Install again over an installation, keeping its KVT.INI.
+REINSTALL_KEEPING_INI = "command 200\n" + """expect dialog YESNO
+expect text 100 Product Already Installed - Continue?
+click 101
+click 199
+expect dialog YESNO
+expect text 100 Keep Current KVT.INI file?
+click 101
+click 199
+"""
+
+
+def update_disk_prompt(n, directory):
+    """The answer to the update's question for disk N: the drive mapped to DIRECTORY."""
+    return f"""expect dialog DIRECT1
 expect text 100 Install Update Disk {n} From Drive:
 insert A: {directory}
 click 198
 """
+
+
+def update_script(disks, messages=()):
+    script = "command 600\n"
+    for n, directory in disks:
+        script += update_disk_prompt(n, directory)
         for text in messages:
             if text[0] == n:
                 script += "expect message %s\nanswer ok\n" % text[1]
@@ -557,11 +565,7 @@ def update_script_answering(disks):
     """An update of DISKS whose messages at the end are answered whatever they say."""
     script = "command 600\n"
     for n, directory in disks:
-        script += f"""expect dialog DIRECT1
-expect text 100 Install Update Disk {n} From Drive:
-insert A: {directory}
-click 198
-"""
+        script += update_disk_prompt(n, directory)
     return script + answer_all(2) + EXIT
 
 
